@@ -1,0 +1,25 @@
+#include "machine/random.h"
+
+#include <random>
+
+#include "platform/pc.h"
+
+namespace zarvoni {
+
+namespace {
+std::mt19937& generator() {
+    static std::mt19937 g(5489u);
+    return g;
+}
+}  // namespace
+
+void seedRandom(std::uint32_t seed) { generator().seed(seed); }
+
+void seedRandomFromTimeOfDay() { seedRandom(static_cast<std::uint32_t>(pc().secondsSinceMidnight())); }
+
+double randomUniform() {
+    // 32 random bits scaled into [0, 1): never 1, evenly spread.
+    return static_cast<double>(generator()()) / 4294967296.0;
+}
+
+}  // namespace zarvoni

@@ -1,0 +1,67 @@
+#include "platform/cp737.h"
+
+#include <unordered_map>
+
+namespace zarvoni {
+
+const std::array<char32_t, 256> cp737ToUnicode = cp737detail::table;
+
+std::optional<std::uint8_t> cp737FromUnicode(char32_t u) {
+    static const std::unordered_map<char32_t, std::uint8_t> reverse = [] {
+        std::unordered_map<char32_t, std::uint8_t> m;
+        for (int b = 255; b >= 0x20; --b) m[cp737detail::table[static_cast<std::size_t>(b)]] = static_cast<std::uint8_t>(b);
+        m[0x0387] = 0xFA;
+        m[0x037E] = ';';
+        return m;
+    }();
+    if (u < 0x20) return static_cast<std::uint8_t>(u);
+    auto it = reverse.find(u);
+    if (it == reverse.end()) return std::nullopt;
+    return it->second;
+}
+
+void appendUtf8(std::string& out, char32_t u) {
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+std::string cp737ToUtf8(std::string_view cp737) {
+    std::string out;
+    out.reserve(cp737.size() * 2);
+    for (unsigned char c : cp737) {
+        // A zero cell is a blank on screen.
+        appendUtf8(out, c == 0 ? U' ' : cp737ToUnicode[c]);
+    }
+    return out;
+}
+
+std::string utf8ToCp737(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t u = 0;
+        try {
+            u = cp737detail::decodeUtf8(utf8.data(), utf8.size(), i);
+        } catch (const char*) {
+            out += '?';
+            continue;
+        }
+        auto b = cp737FromUnicode(u);
+        out += b ? static_cast<char>(*b) : '?';
+    }
+    return out;
+}
+
+}  // namespace zarvoni

@@ -1,0 +1,197 @@
+#include "platform/headless_backend.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "platform/cp737.h"
+#include "platform/pc.h"
+#include "platform/png_writer.h"
+
+namespace zarvoni {
+
+HeadlessBackend::HeadlessBackend(Options options) : options_(options) {
+    if (options_.keepToneLog) schedule_.setLog(&toneLog_);
+}
+
+void HeadlessBackend::key(std::uint8_t ascii, std::uint8_t scan) {
+    Step s;
+    s.kind = Step::Kind::key;
+    s.ascii = ascii;
+    s.scan = scan;
+    script_.push_back(s);
+}
+
+void HeadlessBackend::text(const std::string& utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        Step s;
+        s.kind = Step::Kind::key;
+        s.unicode = cp737detail::decodeUtf8(utf8.data(), utf8.size(), i);
+        script_.push_back(s);
+    }
+}
+
+void HeadlessBackend::wait(double seconds) {
+    Step s;
+    s.kind = Step::Kind::wait;
+    s.seconds = seconds;
+    script_.push_back(s);
+}
+
+void HeadlessBackend::waitForIdle() {
+    Step s;
+    s.kind = Step::Kind::idle;
+    script_.push_back(s);
+}
+
+void HeadlessBackend::call(std::function<void()> action) {
+    Step s;
+    s.kind = Step::Kind::call;
+    s.action = std::move(action);
+    script_.push_back(s);
+}
+
+void HeadlessBackend::screenshot(const std::string& path) {
+    Step s;
+    s.kind = Step::Kind::shot;
+    s.path = path;
+    script_.push_back(s);
+}
+
+std::string HeadlessBackend::loadScript(const std::string& scriptText) {
+    static const struct {
+        const char* name;
+        std::uint8_t ascii, scan;
+    } names[] = {{"enter", 13, 0x1C},  {"esc", 27, 0x01},   {"tab", 9, 0x0F},     {"backspace", 8, 0x0E},
+                 {"space", 32, 0x39},  {"up", 0, 0x48},     {"down", 0, 0x50},    {"left", 0, 0x4B},
+                 {"right", 0, 0x4D},   {"home", 0, 0x47},   {"end", 0, 0x4F},     {"insert", 0, 0x52},
+                 {"delete", 0, 0x53},  {"f1", 0, 0x3B},     {"f2", 0, 0x3C},      {"f3", 0, 0x3D},
+                 {"f4", 0, 0x3E},      {"f5", 0, 0x3F},     {"f6", 0, 0x40},      {"f7", 0, 0x41},
+                 {"f8", 0, 0x42},      {"f9", 0, 0x43},     {"f10", 0, 0x44}};
+    std::istringstream in(scriptText);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        std::string verb, rest;
+        std::size_t sp = line.find(' ', start);
+        verb = line.substr(start, sp == std::string::npos ? std::string::npos : sp - start);
+        rest = sp == std::string::npos ? "" : line.substr(sp + 1);
+        auto bad = [&](const std::string& why) { return "script line " + std::to_string(number) + ": " + why; };
+        if (verb == "key") {
+            bool found = false;
+            for (const auto& n : names)
+                if (rest == n.name) { key(n.ascii, n.scan); found = true; }
+            if (!found) {
+                if (rest.empty()) return bad("key needs a name");
+                std::size_t i = 0;
+                char32_t u = cp737detail::decodeUtf8(rest.data(), rest.size(), i);
+                if (i != rest.size()) return bad("unknown key '" + rest + "'");
+                Step s;
+                s.unicode = u;
+                script_.push_back(s);
+            }
+        } else if (verb == "text") {
+            text(rest);
+        } else if (verb == "wait") {
+            try { wait(std::stod(rest)); } catch (...) { return bad("wait needs seconds"); }
+        } else if (verb == "idle") {
+            waitForIdle();
+        } else if (verb == "shot") {
+            if (rest.empty()) return bad("shot needs a file name");
+            screenshot(rest);
+        } else if (verb == "mouse") {
+            Step s;
+            s.kind = Step::Kind::mouse;
+            std::istringstream args(rest);
+            if (!(args >> s.x >> s.y >> s.buttons)) return bad("mouse needs x y buttons");
+            script_.push_back(s);
+        } else {
+            return bad("unknown step '" + verb + "'");
+        }
+    }
+    return "";
+}
+
+void HeadlessBackend::runScript(bool programIdle) {
+    if (inScript_ || !pc_) return;
+    inScript_ = true;
+    struct Leave {
+        bool& flag;
+        ~Leave() { flag = false; }
+    } leave{inScript_};
+    while (!script_.empty()) {
+        Step& s = script_.front();
+        if (stepStarted_s_ < 0) stepStarted_s_ = now_;
+        switch (s.kind) {
+            case Step::Kind::key:
+                if (pc_->keysWaiting() >= Pc::kKeyBufferSize) return;  // typed when there is room
+                if (s.unicode) pc_->pressText(s.unicode);
+                else pc_->pressKey(s.ascii, s.scan);
+                break;
+            case Step::Kind::wait:
+                if (now_ < stepStarted_s_ + s.seconds) return;
+                break;
+            case Step::Kind::idle:
+                if (!programIdle) return;
+                break;
+            case Step::Kind::call: {
+                auto action = std::move(s.action);
+                script_.pop_front();
+                stepStarted_s_ = -1;
+                action();
+                continue;
+            }
+            case Step::Kind::shot: writeScreenshot(s.path); break;
+            case Step::Kind::mouse:
+                pc_->mouseMoved(s.x, s.y);
+                pc_->mouseButtons(s.buttons);
+                break;
+        }
+        script_.pop_front();
+        stepStarted_s_ = -1;
+    }
+}
+
+void HeadlessBackend::idle(IdleKind kind) {
+    switch (kind) {
+        case IdleKind::keyPoll: {
+            ++emptyPolls_;
+            runScript(true);
+            if (pc_ && pc_->keysWaiting() > 0) return;
+            now_ += options_.keyPollQuantum_s;
+            if (script_.empty()) {
+                if (idleSince_s_ < 0) idleSince_s_ = now_;
+                if (now_ - idleSince_s_ > options_.idleLimit_s) throw ScriptExhausted{now_};
+            } else {
+                idleSince_s_ = -1;
+            }
+            return;
+        }
+        case IdleKind::busyPoll: now_ += options_.busyQuantum_s; break;
+        case IdleKind::tickPoll: now_ += options_.tickQuantum_s; break;
+    }
+}
+
+void HeadlessBackend::waitUntil(double t_s) {
+    if (t_s > now_) now_ = t_s;
+}
+
+void HeadlessBackend::frame() {
+    // The window shows each step as a frame at 70 Hz; virtual time keeps the same pace.
+    double next = (std::floor(now_ * 70.0 + 1e-9) + 1.0) / 70.0;
+    waitUntil(next);
+}
+
+void HeadlessBackend::pump() {
+    runScript(false);
+    if (!script_.empty()) idleSince_s_ = -1;
+}
+
+std::uint64_t HeadlessBackend::queueTone(double frequency_hz, double duration_s) {
+    return schedule_.queue(frequency_hz, duration_s, now_);
+}
+
+}  // namespace zarvoni

@@ -1,0 +1,95 @@
+// The headless backend: a virtual clock, keys from a script, a log of every tone and PNG
+// screenshots. Used by tests, benchmarks and the zarvoni-headless driver; a run that would
+// take minutes at the machine takes milliseconds here.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/tone_schedule.h"
+
+namespace zarvoni {
+
+// Thrown when the program waits for a key that the script will never give. Not a
+// std::exception, so the program's own error trap lets it through.
+struct ScriptExhausted {
+    double at_s = 0;
+};
+
+class HeadlessBackend : public Backend {
+public:
+    struct Options {
+        double timeOfDay_s = 12 * 3600.0;    // noon, unless a test needs midnight
+        double keyPollQuantum_s = 0.001;     // what one empty key poll costs
+        double busyQuantum_s = 0.000001;     // one read of a display port
+        double tickQuantum_s = 0.00005;      // one read of the tick count
+        double idleLimit_s = 600;            // waiting this long after the script ends: give up
+        bool keepToneLog = true;
+    };
+
+    HeadlessBackend() : HeadlessBackend(Options{}) {}
+    explicit HeadlessBackend(Options options);
+
+    // ---- the script: steps run in order as the program runs --------------------------
+    void key(std::uint8_t ascii, std::uint8_t scan = 0);
+    void extendedKey(std::uint8_t scan) { key(0, scan); }
+    void text(const std::string& utf8);        // each character typed as a key
+    void wait(double seconds);                  // virtual time passes before the next step
+    void waitForIdle();                         // until the program polls an empty keyboard
+    void call(std::function<void()> action);    // runs inside the program, at a boundary
+    void screenshot(const std::string& path);
+    bool scriptDone() const { return script_.empty(); }
+
+    // Parses a script text: one step a line — `key enter|esc|tab|backspace|space|up|down|
+    // left|right|home|end|insert|delete|f1..f10|<char>`, `text <utf-8>`, `wait <seconds>`,
+    // `idle`, `shot <file.png>`, `mouse <x> <y> <buttons>`; '#' starts a comment.
+    // Returns an error message, or "" when it parsed.
+    std::string loadScript(const std::string& script);
+
+    const std::vector<ToneRecord>& toneLog() const { return toneLog_; }
+    void clearToneLog() { toneLog_.clear(); }
+    // How many times the program polled an empty keyboard (tests of "does not wait").
+    std::uint64_t emptyKeyPolls() const { return emptyPolls_; }
+    void setNow(double t_s) { now_ = t_s; }
+
+    // Backend
+    void attach(Pc& pc) override { pc_ = &pc; }
+    double now_s() override { return now_; }
+    double timeOfDayAtStart_s() override { return options_.timeOfDay_s; }
+    void idle(IdleKind kind) override;
+    void waitUntil(double t_s) override;
+    void frame() override;
+    void pump() override;
+    std::uint64_t queueTone(double frequency_hz, double duration_s) override;
+    bool toneDone(std::uint64_t tone) override { return schedule_.done(tone, now_); }
+    int tonesPending() override { return schedule_.pending(now_); }
+    void waitTone(std::uint64_t tone) override { waitUntil(schedule_.endOf(tone)); }
+
+private:
+    struct Step {
+        enum class Kind { key, wait, idle, call, shot, mouse } kind = Kind::key;
+        std::uint8_t ascii = 0, scan = 0;
+        char32_t unicode = 0;
+        double seconds = 0;
+        std::function<void()> action;
+        std::string path;
+        int x = 0, y = 0, buttons = 0;
+    };
+    void runScript(bool programIdle);
+
+    Options options_;
+    Pc* pc_ = nullptr;
+    double now_ = 0;
+    std::deque<Step> script_;
+    double stepStarted_s_ = -1;
+    double idleSince_s_ = -1;
+    bool inScript_ = false;
+    std::uint64_t emptyPolls_ = 0;
+    ToneSchedule schedule_;
+    std::vector<ToneRecord> toneLog_;
+};
+
+}  // namespace zarvoni

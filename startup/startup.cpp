@@ -1,0 +1,80 @@
+#include "startup/startup.h"
+
+#include "graphics/screen.h"
+#include "integrity/adapter.h"
+#include "machine/random.h"
+#include "platform/cp737.h"
+#include "platform/errors.h"
+#include "platform/host.h"
+#include "platform/pc.h"
+
+namespace zarvoni {
+
+using namespace literals;
+
+StartupState& startupState() {
+    static StartupState state;
+    return state;
+}
+
+std::string programDirectoryOf(const std::string& path) {
+    std::string drive, rest = path;
+    if (path.size() >= 2 && path[1] == ':') {
+        drive = path.substr(0, 2);
+        rest = path.substr(2);
+    }
+    std::size_t k = rest.find_last_of('/');
+    return drive + (k == std::string::npos ? std::string() : rest.substr(0, k + 1));
+}
+
+std::string getProgramDirectory() { return programDirectoryOf(runningProgramPath()); }
+
+namespace {
+
+const char* adapterName() {
+    std::int16_t colour = isColorCrtc();
+    std::int16_t vga = hasVgaBios();
+    std::int16_t ega = getEgaInfo();
+    if (vga) return "VGA";
+    if (ega) return "EGA";
+    if (colour) return "CGA";
+    return isHerculesCard() ? "Hercules" : "MDA";
+}
+
+}  // namespace
+
+void runStartup() {
+    StartupState& state = startupState();
+    seedRandomFromTimeOfDay();
+    // Event bindings and the error trap: see startup/events (bound by runProgram).
+
+    setTextColors(10);
+    printText("Zarvoni V5.0"_cp, false);
+    printText(" - ένας κουλοχέρης για όλους, ξαναγραμμένος για σήμερα"_cp, true);
+    setTextColors(7);
+
+    // Self-check of the program file: integrity/self_check.
+
+    std::string name = adapterName();
+    printText("", true);
+    setTextColors(14);
+    printText("Η κάρτα σου είναι "_cp, false);
+    printText(name, false);
+    if (name != "VGA") {
+        printText(" και δεν κάνει για το Zarvoni V5.0"_cp, true);
+        printText("Ισως σε νεώτερες εκδόσεις να υπάρχει αυτή η δυνατότητα."_cp, true);
+        setTextColors(7);
+        throw ProgramExit{0};
+    }
+    printText(" και είναι ό,τι καλύτερο για το Zarvoni V5.0"_cp, true);
+    printText("", true);
+    setTextColors(7);
+
+    state.programDirectory = getProgramDirectory();
+
+    // Configuration, data-file check, start-up pictures, curtain and the main menu come
+    // from their own units as they land.
+    throw ProgramExit{0};
+}
+
+}  // namespace zarvoni
