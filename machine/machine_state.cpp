@@ -1,0 +1,12 @@
+#include "machine/machine_state.h"
+
+namespace zarvoni {
+
+namespace {
+MachineState state;
+}
+
+MachineState& machineState() { return state; }
+void resetMachineState() { state = MachineState{}; }
+
+}  // namespace zarvoni
