@@ -1,0 +1,28 @@
+// The CRC-32 of IEEE 802.3 (the sum of zlib and ZIP): reflected polynomial 0xEDB88320,
+// start value 0xFFFFFFFF, final complement. One running sum for the whole program, as the
+// two integrity checks use it: crcInit, any number of crcUpdate, crcFinal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace zarvoni {
+
+// The running value between crcInit and crcFinal; only one sum is in progress at a time.
+extern std::uint32_t crcValue;
+
+void crcInit();
+void crcUpdate(std::string_view text);
+void crcUpdate(const void* data, std::size_t size);
+// The sum so far (crcValue complemented); crcValue itself does not change.
+std::uint32_t crcFinal();
+
+// The same sum without the module-wide value: continues `previous` (the result of an
+// earlier call, 0 to start) over the bytes, so crc32Of(b, crc32Of(a)) is the sum of a + b.
+std::uint32_t crc32Of(const void* data, std::size_t size, std::uint32_t previous = 0);
+inline std::uint32_t crc32Of(std::string_view text, std::uint32_t previous = 0) {
+    return crc32Of(text.data(), text.size(), previous);
+}
+
+}  // namespace zarvoni
