@@ -123,6 +123,42 @@ void putCharacter(std::uint8_t ch) {
     }
 }
 
+// Sprites: each plane row of a picture up to 56 pixels wide fits one 64-bit word, so a row
+// is a few word operations instead of a loop over bytes.
+template <PutAction action>
+void putNarrow(Pc& m, int x, int y, const Picture& picture, int w, int h) {
+    const int strip = (w + 7) / 8, bpl = m.bytesPerLine(), shift = x & 7;
+    const std::uint64_t mask = (~0ull << (64 - w)) >> shift;
+    const std::size_t size = picture.size();
+    std::array<std::uint8_t*, 4> planes{m.planes(0), m.planes(1), m.planes(2), m.planes(3)};
+    std::size_t at = 4;
+    std::size_t rowStart = static_cast<std::size_t>(y * bpl + (x >> 3));
+    for (int row = 0; row < h; ++row, rowStart += static_cast<std::size_t>(bpl)) {
+        for (int p = 0; p < 4; ++p, at += static_cast<std::size_t>(strip)) {
+            std::uint64_t bits;
+            if (at + 8 <= size) {
+                std::memcpy(&bits, &picture[at], 8);
+                bits = __builtin_bswap64(bits);
+            } else {
+                bits = 0;
+                for (int b = 0; b < strip; ++b) bits |= static_cast<std::uint64_t>(picture[at + static_cast<std::size_t>(b)]) << (56 - 8 * b);
+            }
+            bits >>= shift;
+            std::uint8_t* dst = planes[static_cast<std::size_t>(p)] + rowStart;
+            std::uint64_t d;
+            std::memcpy(&d, dst, 8);
+            d = __builtin_bswap64(d);
+            if constexpr (action == PutAction::copy) d = (d & ~mask) | (bits & mask);
+            else if constexpr (action == PutAction::invertedCopy) d = (d & ~mask) | (~bits & mask);
+            else if constexpr (action == PutAction::orPixels) d |= bits & mask;
+            else if constexpr (action == PutAction::andPixels) d &= bits | ~mask;
+            else d ^= bits & mask;
+            d = __builtin_bswap64(d);
+            std::memcpy(dst, &d, 8);
+        }
+    }
+}
+
 }  // namespace
 
 void resetScreenState() {
@@ -313,6 +349,17 @@ void putImage(int x, int y, const Picture& picture, PutAction action) {
     if (w == 0 || h == 0 || picture.size() < pictureSize(w, h)) throw invalidArgument("damaged picture");
     if (x < 0 || y < 0 || x + w > m.pixelWidth() || y + h > m.pixelHeight()) throw invalidArgument("picture does not fit the screen");
     int shift = x & 7;
+    if (w + shift <= 56) {
+        switch (action) {
+            case PutAction::copy: putNarrow<PutAction::copy>(m, x, y, picture, w, h); break;
+            case PutAction::invertedCopy: putNarrow<PutAction::invertedCopy>(m, x, y, picture, w, h); break;
+            case PutAction::orPixels: putNarrow<PutAction::orPixels>(m, x, y, picture, w, h); break;
+            case PutAction::andPixels: putNarrow<PutAction::andPixels>(m, x, y, picture, w, h); break;
+            case PutAction::xorPixels: putNarrow<PutAction::xorPixels>(m, x, y, picture, w, h); break;
+        }
+        touch(m);
+        return;
+    }
     int lastBits = w - (strip - 1) * 8;  // valid bits in the last strip byte
     for (int row = 0; row < h; ++row) {
         for (int p = 0; p < 4; ++p) {

@@ -275,10 +275,11 @@ void Pc::int10(Regs& r) {
 
 std::uint32_t Pc::ticks() {
     // Whole ticks since midnight from the timer chip's constants, so nothing drifts.
-    double t = backend_.timeOfDayAtStart_s() + now_s();
+    // The count starts again at midnight, as the BIOS resets it when the day rolls over.
+    double t = std::fmod(backend_.timeOfDayAtStart_s() + now_s(), 86400.0);
     auto ns = static_cast<__int128>(t * 1e9);
     auto count = static_cast<std::int64_t>(ns * kPitHz / (static_cast<__int128>(65536) * 1'000'000'000));
-    return static_cast<std::uint32_t>(count % kTicksPerDay);
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(count, kTicksPerDay - 1));
 }
 
 double Pc::secondsSinceMidnight() { return ticks() / (static_cast<double>(kPitHz) / 65536.0); }
