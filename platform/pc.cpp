@@ -370,8 +370,13 @@ double Pc::speakerFrequency(double frequency_hz) {
 void Pc::sound(double frequency_hz, double duration_s, bool foreground) {
     if (duration_s <= 0) return;
     if (!foreground) {
-        while (backend_.tonesPending() >= kMusicQueue) backend_.idle(IdleKind::busyPoll);
-        backend_.queueTone(speakerFrequency(frequency_hz), duration_s);
+        // BASIC's music buffer: with 32 notes waiting, the program waits for the oldest.
+        while (!queuedTones_.empty() && backend_.toneDone(queuedTones_.front())) queuedTones_.pop_front();
+        while (backend_.tonesPending() >= kMusicQueue && !queuedTones_.empty()) {
+            backend_.waitTone(queuedTones_.front());
+            queuedTones_.pop_front();
+        }
+        queuedTones_.push_back(backend_.queueTone(speakerFrequency(frequency_hz), duration_s));
         return;
     }
     backend_.waitTone(backend_.queueTone(speakerFrequency(frequency_hz), duration_s));

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -218,6 +219,7 @@ private:
     int keyHead_ = 0, keyCount_ = 0;
 
     std::array<EventSlot, 3> events_{};
+    std::deque<std::uint64_t> queuedTones_;
     double nextTimer_s_ = 0;
     bool servicing_ = false;
 
