@@ -92,8 +92,8 @@ std::string resolveFileName(std::string_view name);
 
 // ---- test hook ---------------------------------------------------------------------------
 
-// Makes the next guarded operation of this kind fail as if the system call had set errno
-// (for example EIO for a failing disk). One shot; cleared when it fires.
+// Makes the next file operation of this kind (guarded or ordinary) fail as if the system
+// call had set errno (for example EIO for a failing disk). One shot; cleared when it fires.
 enum class FileOperation : std::uint8_t { open, read, seek };
 void injectFileFault(FileOperation operation, int errnoValue);
 void clearFileFaults();
@@ -161,5 +161,8 @@ private:
 // Replaces a whole file safely: the contents go to a temporary file beside it (with the old
 // file's mode), flushed, then renamed over it. Throws RuntimeError; the old file then stays.
 void replaceFileAtomically(std::string_view name, std::string_view contents);
+// Throws RuntimeError(errorCode::permissionDenied) unless the file and its directory may be
+// written, that is unless replaceFileAtomically could replace it.
+void requireReplaceable(std::string_view name);
 
 }  // namespace zarvoni
