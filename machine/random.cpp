@@ -22,4 +22,12 @@ double randomUniform() {
     return static_cast<double>(generator()()) / 4294967296.0;
 }
 
+int randomBelow(int n) { return static_cast<int>(randomUniform() * n); }
+
+int drawK() {
+    int k = 0;
+    while (k < 1) k = randomBelow(26);
+    return k;
+}
+
 }  // namespace zarvoni

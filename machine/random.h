@@ -11,4 +11,10 @@ void seedRandom(std::uint32_t seed);
 void seedRandomFromTimeOfDay();
 double randomUniform();
 
+// floor(R × n) for a fresh R: a whole number from 0 to n − 1 (a reel phase's step count).
+int randomBelow(int n);
+// k, the factor of symbol 10's wins: floor(R × 26) drawn again until it is at least 1, so
+// 1 to 25.
+int drawK();
+
 }  // namespace zarvoni

@@ -1,0 +1,31 @@
+#include "machine/reels.h"
+
+namespace zarvoni {
+
+std::array<LowerStrip, kReels> lowerStrip{};
+std::array<std::array<UpperStrip, kReels>, kStakeLevels + 1> upperStrip{};
+
+void fillReelTables() {
+    for (int r = 0; r < kReels; ++r)
+        for (int i = 0; i <= kLowerCells; ++i) lowerStrip[r][i] = kLowerStripData[r][i];
+    for (int level = 1; level <= kStakeLevels; ++level)
+        for (int r = 0; r < kReels; ++r)
+            for (int i = 0; i <= kUpperCells; ++i) upperStrip[level][r][i] = kUpperStripData[level - 1][r][i];
+}
+
+Symbol lowerCell(int reel, int p, int offset) {
+    return lowerStrip[static_cast<std::size_t>(reel - 1)][static_cast<std::size_t>(stripIndex(p, offset, kLowerCells))];
+}
+
+Symbol upperCell(int reel, int level, int p, int offset) {
+    return upperStrip[static_cast<std::size_t>(level)][static_cast<std::size_t>(reel - 1)]
+                     [static_cast<std::size_t>(stripIndex(p, offset, kUpperCells))];
+}
+
+ShownCell upperShownCell(int reel, int level, int p, int offset) {
+    Symbol s = upperCell(reel, level, p, offset);
+    if (s != 0) return {s, false};
+    return {upperCell(reel, kStakeLevels, p, offset), true};
+}
+
+}  // namespace zarvoni
