@@ -1,0 +1,10 @@
+#include "machine/machine_events.h"
+
+#include "machine/lamps.h"
+#include "startup/events.h"
+
+namespace zarvoni {
+
+void bindMachineEvents() { setSecondTickHandler(onSecondTick); }
+
+}  // namespace zarvoni

@@ -1,0 +1,11 @@
+// The game's part of the program's events.
+#pragma once
+
+namespace zarvoni {
+
+// Hands onSecondTick (machine/lamps.h) to the program's one-second timer event
+// (startup/events.h). The gamble switches the timer on and off with
+// pc().setEventState(Event::timer, …); playGame calls this before the first game.
+void bindMachineEvents();
+
+}  // namespace zarvoni
