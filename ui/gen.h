@@ -34,6 +34,14 @@ void queryTextColor(std::int16_t& foreground, std::int16_t& background);
 void drawFrame(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right, std::int16_t style,
                std::int16_t fore, std::int16_t back, std::int16_t delay, std::int16_t shadow, std::int16_t titleColor,
                std::string_view title, std::int16_t page, std::int16_t noWait);
+// The interiors a growing frame is drawn at, one per step, the last the full interior
+// (t, l)–(b, r). delay ≤ 0, or an interior without rows or columns: the full one only.
+struct TextRect {
+    std::int16_t top = 0, left = 0, bottom = 0, right = 0;
+    bool operator==(const TextRect&) const = default;
+};
+std::vector<TextRect> frameGrowth(std::int16_t t, std::int16_t l, std::int16_t b, std::int16_t r, std::int16_t delay);
+
 // Saves the background (frame plus shadow: rows row..row + height + 1, columns
 // col..col + width + 2) into buffer, then draws a growing, right-shadowed frame in the
 // current colours with its border on rows row, row + height and columns col, col + width.

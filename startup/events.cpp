@@ -1,0 +1,84 @@
+#include "startup/events.h"
+
+#include <string>
+#include <utility>
+
+#include "graphics/screen.h"
+#include "machine/machine_state.h"
+#include "platform/cp737.h"
+#include "platform/errors.h"
+#include "platform/pc.h"
+#include "startup/startup.h"
+#include "ui/gen.h"
+#include "ui/help.h"
+
+namespace zarvoni {
+
+using namespace literals;
+
+namespace {
+
+std::function<void()>& secondTickHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+}  // namespace
+
+void onHelpKey() { showHelp(); }
+
+void onSoundKey() {
+    MachineState& m = machineState();
+    m.soundOn = m.soundOn == 1 ? 0 : 1;
+}
+
+void setSecondTickHandler(std::function<void()> handler) { secondTickHandler() = std::move(handler); }
+
+void bindProgramEvents() {
+    Pc& m = pc();
+    m.bindEvent(Event::f1, onHelpKey);
+    m.bindEvent(Event::f2, onSoundKey);
+    // Looked up at every tick, so the game may hand its handler over after the binding.
+    m.bindEvent(Event::timer, [] {
+        if (secondTickHandler()) secondTickHandler()();
+    });
+    m.setEventState(Event::f2, EventState::on);
+    m.setEventState(Event::f1, EventState::off);
+    m.setEventState(Event::timer, EventState::off);
+}
+
+void handleRuntimeError(int code) {
+    if (currentScreenMode() != ScreenMode::text80x25) setScreenMode(ScreenMode::text80x25);
+    const StartupState& state = startupState();
+    if (!state.startupScreen.empty()) {
+        restoreTextRect(1, 1, state.startupScreen);
+        locateCursor(state.startupCursorRow, 1);
+    }
+    switch (code) {
+        case errorCode::outOfMemory:
+            printText("Δεν υπάρχει αρκετή μνήμη για να τρέξεις το Zarvoni V3.1"_cp, true);
+            break;
+        case errorCode::inputPastEnd:
+            printText("Είναι χαλασμένο το Configuration αρχείο '"_cp, false);
+            printText(utf8ToCp737(state.programDirectory), false);
+            printText("ZARVONI", false);
+            printText(".CFG'", true);
+            printText("Σβήστο για δημιουργία νέου."_cp, true);
+            break;
+        default:
+            printText("Δεν βρήσκω ένα βασηκό αρχείο για το Zarvoni V4.0 ..."_cp, false);
+            printText("Το πρόγραμμα χρειάζετε όλα τα αρχεία ZARVONI.???"_cp, true);
+            break;
+    }
+    exitProgram();
+}
+
+void exitProgram() {
+    setTextColors(7, 0);
+    printText("Ευχαριστώ που χρησιμοποιείτε το Zarvoni.Ελπίζω να σας άρεσε."_cp, true);
+    printText("", true);
+    printText("", true);
+    throw ProgramExit{0};
+}
+
+}  // namespace zarvoni
