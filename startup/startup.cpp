@@ -1,5 +1,7 @@
 #include "startup/startup.h"
 
+#include "config/configuration.h"
+#include "config/settings.h"
 #include "graphics/screen.h"
 #include "integrity/adapter.h"
 #include "machine/random.h"
@@ -71,8 +73,9 @@ void runStartup() {
     setTextColors(7);
 
     state.programDirectory = getProgramDirectory();
+    loadConfiguration(settings(), state.programDirectory);
 
-    // Configuration, data-file check, start-up pictures, curtain and the main menu come
+    // Data-file check, start-up pictures, curtain and the main menu come
     // from their own units as they land.
     throw ProgramExit{0};
 }

@@ -1,0 +1,118 @@
+#include "config/configuration.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "config/number_text.h"
+#include "graphics/screen.h"
+#include "integrity/dos_files.h"
+#include "platform/cp737.h"
+#include "platform/errors.h"
+#include "ui/message_box.h"
+
+namespace zarvoni {
+
+using namespace literals;
+
+namespace {
+
+// The creation prompt's box: inner rectangle (10, 10)–(14, 70).
+constexpr std::int16_t kPromptTop = 10, kPromptLeft = 10, kPromptBottom = 14, kPromptRight = 70;
+constexpr std::size_t kPromptWidth = kPromptRight - kPromptLeft + 1;
+
+// The directory as the screen shows it: host paths are UTF-8, the screen code page 737.
+std::string shownDirectory(const std::string& programDir) { return utf8ToCp737(programDir); }
+
+// The prompt's first line names the file. A DOS directory always fitted the box; a host
+// path may be much longer and would be drawn off the screen, so it loses its leading part.
+std::string promptFileLine(const std::string& programDir) {
+    const std::string_view before = "Δεν βρήσκω το CONFIGURATION αρχείο '"_cp;
+    const std::string_view after = "ZARVONI.CFG'";
+    std::string dir = shownDirectory(programDir);
+    std::size_t room = kPromptWidth - before.size() - after.size();
+    if (dir.size() > room) dir = "..." + dir.substr(dir.size() - (room - 3));
+    return std::string(before) + dir + std::string(after);
+}
+
+[[noreturn]] void refuse(std::string_view firstLine, std::string_view secondLine = {}) {
+    printText("", true);
+    printText(firstLine, true);
+    if (!secondLine.empty()) printText(secondLine, true);
+    throw ProgramExit{3};
+}
+
+}  // namespace
+
+std::string configurationFileName(const std::string& programDir) { return programDir + "ZARVONI" + ".CFG"; }
+
+std::vector<std::string> configurationLines(const Settings& values) {
+    return {std::string(kConfigurationVersion), numberText(values.gambleLimit), numberText(values.endCoins),
+            numberText(values.lowerSpinLimit), numberText(values.upperSpinLimit)};
+}
+
+ConfigurationVerdict readConfiguration(const std::function<std::string()>& nextLine, Settings& values) {
+    if (nextLine() != kConfigurationVersion) return ConfigurationVerdict::wrongVersion;
+    std::string lines[4];
+    for (std::string& line : lines) line = nextLine();
+    constexpr std::size_t limits[4] = {kLargeValueLineLimit, kLargeValueLineLimit, kSpinLimitLineLimit,
+                                       kSpinLimitLineLimit};
+    for (int i = 0; i < 4; ++i)
+        if (lines[i].size() > limits[i]) return ConfigurationVerdict::tampered;
+
+    // Within the length limits only a spin limit of four or five digits can overflow its
+    // 16-bit field; such a line is as foreign to the file as an over-long one.
+    std::optional<std::int32_t> gamble = textToInt32(lines[0]), end = textToInt32(lines[1]);
+    std::optional<std::int16_t> lower = textToInt16(lines[2]), upper = textToInt16(lines[3]);
+    if (!gamble || !end || !lower || !upper) return ConfigurationVerdict::tampered;
+    values.gambleLimit = *gamble;
+    values.endCoins = *end;
+    values.lowerSpinLimit = std::max(*lower, kLeastSpinLimit);
+    values.upperSpinLimit = std::max(*upper, kLeastSpinLimit);
+    return ConfigurationVerdict::ok;
+}
+
+void loadConfiguration(Settings& values, const std::string& programDir) {
+    const std::string name = configurationFileName(programDir);
+    printText("'Ανοιγμα Configuration αρχείου ..."_cp, false);
+
+    if (!fileExists(name)) {
+        printText("Δεν υπάρχει ... "_cp, false);
+        int row = cursorRow(), column = cursorColumn();
+        std::string question = promptFileLine(programDir) + "|" + std::string("Να δημειουργήσω ένα με όλα τα Defaults;"_cp);
+        ButtonAnswer answer = showMessageBox(question, kPromptTop, kPromptLeft, kPromptBottom, kPromptRight, "Ναι"_cp,
+                                             "Οχι"_cp, "", 0, 7, 15);
+        locateCursor(row, column);
+        printText("Δημειουργεία νέου."_cp, true);
+        if (answer != 1) {
+            printText("Δεν δημηουργώ νέο."_cp, true);
+            throw ProgramExit{3};
+        }
+        writeConfiguration(programDir, Settings{});
+        values = Settings{};
+        return;
+    }
+
+    LineReader file(name);
+    Settings loaded = values;
+    switch (readConfiguration([&file] { return file.readLine(); }, loaded)) {
+        case ConfigurationVerdict::wrongVersion:
+            refuse(std::string("Λάθως έκδωση του Configuration αρχείου '"_cp) + shownDirectory(programDir) + "ZARVONI" +
+                       ".CFG'",
+                   "Σβήστο για δημειουργία νέου."_cp);
+        case ConfigurationVerdict::tampered:
+            refuse("Πειραγμένο CFG αρχείο. Σβήστο για δημειουργεία νέου."_cp);
+        case ConfigurationVerdict::ok:
+            break;
+    }
+    values = loaded;
+    printText("Ok.", true);
+    printText("", true);
+}
+
+void writeConfiguration(const std::string& programDir, const Settings& values) {
+    LineWriter file(configurationFileName(programDir));
+    for (const std::string& line : configurationLines(values)) file.writeLine(line);
+    file.commit();
+}
+
+}  // namespace zarvoni
