@@ -1,22 +1,46 @@
 // Counting money from box to box, and the arrival of a new win in the "Your win" box.
 //
-// Interface agreed between the game's two halves: play_game (the flow) calls handleWin in
-// the winArrival state and goes on to the state it returns. The definitions live in
-// machine/win_transfer.cpp (game part two).
+// play_game (the flow) calls handleWin in the winArrival state and goes on to the state it
+// returns.
 #pragma once
+
+#include <cstdint>
 
 #include "machine/game_state.h"
 
 namespace zarvoni {
 
+// The pitch of the counting tones: a sawtooth that slowly rises. t is the pitch index, c
+// its ceiling; each call moves on by one unit.
+struct CountPitch {
+    std::int16_t t = 0;
+    std::int16_t c = 10;
+    void next() {
+        if (c < t) {
+            t = static_cast<std::int16_t>(t - 15);
+            c = static_cast<std::int16_t>(c + 10);
+        }
+        t = static_cast<std::int16_t>(t + 1);
+        if (t == 4600) t = 1;
+    }
+    // The two tones of a unit, before and after the boxes are printed.
+    double firstTone_hz() const { return 7.0 * t + 337; }
+    double secondTone_hz() const { return 7.0 * t + 237; }
+};
+inline constexpr double kCountFirstTone_ticks = 0.3;
+inline constexpr double kCountSecondTone_ticks = 0.1;
+
 // Counts amount from the source box to the destination box, one unit at a time with two
-// rising tones each; BackSpace finishes at once. amount and destinationValue are only
-// read: the caller updates the fields. A row or column of 0: that side is not shown.
+// rising tones each (silent, but as long, with sound off); BackSpace finishes at once,
+// other keys typed meanwhile are lost. amount and destinationValue are only read: the
+// caller updates the fields. A row or column of 0: that side is not shown.
 void countTransfer(double amount, double destinationValue, int sourceRow, int sourceColumn, int destinationRow,
                    int destinationColumn);
 
-// Entered with machineState().win holding the new amount. Returns GameState::winDecision,
-// or GameState::idle when the amount is 0.
+// Entered with machineState().win holding the new amount: effect 3 and a count up in the
+// win box, neither of them after a step down from the upper reels (chooserResult 1, the
+// amount is already there). Returns GameState::winDecision, or GameState::idle when the
+// amount is 0.
 GameState handleWin();
 
 }  // namespace zarvoni

@@ -1,0 +1,112 @@
+#include "machine/gamble.h"
+
+#include <string>
+
+#include "config/settings.h"
+#include "graphics/screen.h"
+#include "machine/game_text.h"
+#include "machine/lamps.h"
+#include "machine/machine_state.h"
+#include "machine/random.h"
+#include "machine/sound_effects.h"
+#include "machine/typed_keys.h"
+#include "machine/win_transfer.h"
+#include "platform/cp737.h"
+#include "platform/pc.h"
+#include "ui/yes_no.h"
+
+namespace zarvoni {
+
+using namespace zarvoni::literals;
+
+namespace {
+
+constexpr std::string_view kZeroWin = " 0      ";
+constexpr std::string_view kZeroWinWide = " 0        ";
+constexpr int kQuestionRow = 13, kQuestionColumn = 30;
+
+void timerOn() { pc().setEventState(Event::timer, EventState::on); }
+void timerOff() { pc().setEventState(Event::timer, EventState::off); }
+
+bool litLampWins() {
+    const MachineState& m = machineState();
+    return lampInWinningPair(m.lampPos, m.winningPair);
+}
+
+// Enter or "." stopped the light.
+GameState stopTheLight(bool byEnter) {
+    MachineState& m = machineState();
+    discardTypedKeys();
+    if (stopPushesLight(randomUniform(), litLampWins(), byEnter)) lampStep();
+    // The one-second event may have flipped the pair meanwhile: the test uses it as it is now.
+    if (litLampWins()) {
+        playEffect(effect::gambleDoubles);
+        m.win = 2 * m.win;
+        printNumberAt(box::winRow, box::winColumn, m.win);
+        return GameState::winDecision;
+    }
+    timerOff();
+    printAt(box::winRow, box::winColumn, kZeroWin);
+    playEffect(effect::gambleLoses);
+    m.win = 0;
+    return GameState::idle;
+}
+
+}  // namespace
+
+GameState winDecision() {
+    MachineState& m = machineState();
+    if (m.win <= settings().gambleLimit) return runGamble();
+    timerOff();
+    // A key the prompt does not know leaves upAnswer as it was: the last answer applies again.
+    askYesNo("Θες να συναιχίσεις επάνω;(N/o)"_cp, kQuestionRow, kQuestionColumn, m.upAnswer);
+    if (m.upAnswer == yesNo::no || m.upAnswer == yesNo::cancel) return takeWin();
+    return carryWinUp();
+}
+
+GameState runGamble() {
+    timerOn();
+    discardTypedKeys();
+    lampStep();
+    Pc& machine = pc();
+    // now_s is monotonic: the dwell is the same across midnight.
+    double lampLit_s = machine.now_s();
+    while (machine.now_s() - lampLit_s < kLampDwell_s) {
+        std::string key = pollKey();
+        if (key.empty()) continue;
+        if (key == "\r" || key == ".") return stopTheLight(key == "\r");
+        if (key == "I" || key == "i") {
+            timerOff();
+            return takeWin();
+        }
+        if (key == "U" || key == "u") {
+            timerOff();
+            return carryWinUp();
+        }
+        discardTypedKeys();
+    }
+    return GameState::winDecision;
+}
+
+GameState takeWin() {
+    MachineState& m = machineState();
+    playEffect(effect::paidIntoCoins);
+    countTransfer(m.win, m.coins, box::winRow, box::winColumn, box::coinsRow, box::coinsColumn);
+    m.coins += m.win;
+    m.win = 0;
+    printAt(box::winRow, box::winColumn, kZeroWin);
+    printNumberAt(box::coinsRow, box::coinsColumn, m.coins);
+    return GameState::idle;
+}
+
+GameState carryWinUp() {
+    MachineState& m = machineState();
+    countTransfer(m.win, m.upperCredit, box::winRow, box::winColumn, box::upperCreditRow, box::upperCreditColumn);
+    m.upperCredit = m.win;  // the upper credit is always 0 while the lower reels play
+    m.win = 0;
+    printNumberAt(box::upperCreditRow, box::upperCreditColumn, m.upperCredit);
+    printAt(box::winRow, box::winColumn, kZeroWinWide);
+    return GameState::upperGame;
+}
+
+}  // namespace zarvoni

@@ -1,0 +1,167 @@
+#include "machine/upper_reels.h"
+
+#include <string>
+
+#include "config/settings.h"
+#include "graphics/screen.h"
+#include "machine/game_text.h"
+#include "machine/lower_reels.h"
+#include "machine/machine_state.h"
+#include "machine/random.h"
+#include "machine/reel_drawing.h"
+#include "machine/sound_effects.h"
+#include "machine/typed_keys.h"
+#include "machine/win_transfer.h"
+#include "platform/pc.h"
+
+namespace zarvoni {
+
+namespace {
+
+constexpr Symbol kUpperTimesK = 10;
+constexpr std::string_view kZeroWin = " 0      ";
+constexpr std::string_view kZeroCreditWide = " 0        ";
+constexpr int kStakeRow = 13, kStakeColumn = 31;
+constexpr int kLightMagenta = 13, kGameText = 7;
+constexpr char kEsc = 27, kEnter = 13;
+
+int upperAmountOf(Symbol s) {
+    for (const UpperPay& pay : kUpperPayTable)
+        if (pay.symbol == s) return pay.amount;
+    return 0;
+}
+
+void drawUpperReels(const std::array<std::int16_t, kReels>& positions, int level) {
+    for (int r = 1; r <= kReels; ++r) drawUpperReel(r, positions[static_cast<std::size_t>(r - 1)], level);
+}
+
+std::string waitForKey() {
+    for (;;) {
+        std::string key = pollKey();
+        if (!key.empty()) return key;
+    }
+}
+
+// Both ways into the coins: the take in the chooser and the cash-out above endCoins.
+GameState payCreditIntoCoins() {
+    MachineState& m = machineState();
+    playEffect(effect::paidIntoCoins);
+    countTransfer(m.upperCredit, m.coins, box::upperCreditRow, box::upperCreditColumn, box::coinsRow, box::coinsColumn);
+    m.coins += m.upperCredit;
+    m.upperCredit = 0;
+    printAt(box::winRow, box::winColumn, kZeroWin);
+    return GameState::idle;
+}
+
+void spinUpperReels() {
+    MachineState& m = machineState();
+    int level = m.stakeLevel;
+    int limit = settings().upperSpinLimit;
+    runUpperPhase({true, true, true}, randomBelow(limit), level);
+    playEffect(effect::reel1Stops);
+    runUpperPhase({false, true, true}, randomBelow(limit), level);
+    playEffect(effect::reel2Stops);
+    runUpperPhase({false, false, true}, randomBelow(limit), level);
+    playEffect(effect::reel3Stops);
+}
+
+}  // namespace
+
+UpperView upperView(const std::array<std::int16_t, kReels>& positions, int level) {
+    UpperView v{};
+    for (int r = 1; r <= kReels; ++r)
+        for (int offset = 0; offset < 3; ++offset)
+            v[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(offset)] =
+                upperCell(r, level, positions[static_cast<std::size_t>(r - 1)], offset);
+    return v;
+}
+
+double upperViewAmount(const UpperView& view, const std::function<int()>& drawK) {
+    double total = 0;
+    for (Symbol a : view[0])
+        for (Symbol b : view[1])
+            for (Symbol c : view[2]) {
+                if (a == 0 || a != b || b != c) continue;
+                total += a == kUpperTimesK ? static_cast<double>(kUpperTimesKFactor) * drawK() : upperAmountOf(a);
+            }
+    return total;
+}
+
+std::int16_t maxStakeLevelFor(double credit) {
+    if (credit >= 16) return 4;
+    if (credit >= 12) return 3;
+    if (credit >= 8) return 2;
+    return 1;
+}
+
+void chooseStake(std::int16_t& level, std::int16_t highestLevel, int row, int column, const StakeLabels& labels,
+                 std::int16_t& result, const std::array<std::int16_t, kReels>& positions) {
+    if (level > highestLevel) level = highestLevel;
+    // The empty cells of this stake show as negatives.
+    drawUpperReels(positions, level);
+    result = chooser::spin;
+    for (;;) {
+        printAt(row, column, labels[static_cast<std::size_t>(level - 1)]);
+        std::string key = waitForKey();
+        if (key.size() != 1) continue;
+        switch (key[0]) {
+            case kEsc: result = chooser::stepDown; return;
+            case kEnter: return;
+            case 'I': case 'i': result = chooser::take; return;
+            case ' ':
+                level = level == highestLevel ? 1 : static_cast<std::int16_t>(level + 1);
+                drawUpperReels(positions, level);
+                break;
+            default: break;
+        }
+    }
+}
+
+GameState runUpperReels() {
+    MachineState& m = machineState();
+    m.stakeLevel = 1;
+    for (;;) {
+        if (m.upperCredit > settings().endCoins) return payCreditIntoCoins();
+        if (m.upperCredit < kStakePerLevel) {
+            m.win = m.upperCredit;
+            printAt(box::upperCreditRow, box::upperCreditColumn, kZeroCreditWide);
+            printNumberAt(box::winRow, box::winColumn, m.win);
+            m.upperCredit = 0;
+            return GameState::winArrival;  // handleWin counts it up again in the win box
+        }
+        m.maxStakeLevel = maxStakeLevelFor(m.upperCredit);
+        discardTypedKeys();
+        setTextColors(kLightMagenta);
+        chooseStake(m.stakeLevel, m.maxStakeLevel, kStakeRow, kStakeColumn, kStakeLabels, m.chooserResult, m.upperPos);
+        setTextColors(kGameText);
+
+        if (m.chooserResult == chooser::take) return payCreditIntoCoins();
+        if (m.chooserResult == chooser::stepDown) {
+            countTransfer(m.upperCredit, m.win, box::upperCreditRow, box::upperCreditColumn, box::winRow, box::winColumn);
+            m.win = m.upperCredit;
+            printAt(box::upperCreditRow, box::upperCreditColumn, kZeroCreditWide);
+            printNumberAt(box::winRow, box::winColumn, m.win);
+            m.upperCredit = 0;
+            return GameState::winArrival;  // already counted: handleWin neither sounds nor counts
+        }
+
+        playEffect(effect::spinStarts);
+        m.upperCredit -= kStakePerLevel * m.stakeLevel;
+        printNumberAt(box::upperCreditRow, box::upperCreditColumn, m.upperCredit);
+        spinUpperReels();
+        m.spinWin = 0;
+        m.spinWin = upperViewAmount(upperView(m.upperPos, m.stakeLevel), drawK);
+        if (m.spinWin > 0) {
+            printNumberAt(box::spinWinRow, box::spinWinColumn, m.spinWin);
+            Pc& machine = pc();
+            // now_s is monotonic: the pause is the same across midnight.
+            machine.waitUntil(machine.now_s() + kUpperWinPause_s);
+            machine.serviceEvents();
+            countTransfer(m.spinWin, m.upperCredit, box::spinWinRow, box::spinWinColumn, box::upperCreditRow,
+                          box::upperCreditColumn);
+            m.upperCredit += m.spinWin;
+        }
+    }
+}
+
+}  // namespace zarvoni

@@ -1,0 +1,56 @@
+#include "machine/win_transfer.h"
+
+#include "graphics/screen.h"
+#include "machine/game_text.h"
+#include "machine/machine_state.h"
+#include "machine/sound_effects.h"
+#include "machine/typed_keys.h"
+#include "machine/upper_reels.h"
+
+namespace zarvoni {
+
+namespace {
+
+constexpr char kBackSpace = 8;
+constexpr std::string_view kZeroWin = " 0      ";
+
+bool shown(int row, int column) { return row != 0 && column != 0; }
+
+}  // namespace
+
+void countTransfer(double amount, double destinationValue, int sourceRow, int sourceColumn, int destinationRow,
+                   int destinationColumn) {
+    // Foreground: every tone is heard to its end, which is what paces the count.
+    playMusic("MF");
+    CountPitch pitch;
+    for (double i = 0; i <= amount; ++i) {
+        pitch.next();
+        // soundOn is read afresh for every tone, so F2 during a count takes effect at once;
+        // with sound off a 0 Hz tone keeps the pace.
+        playTone(pitch.firstTone_hz() * machineState().soundOn, kCountFirstTone_ticks);
+        if (shown(sourceRow, sourceColumn)) printNumberAt(sourceRow, sourceColumn, amount - i);
+        if (shown(destinationRow, destinationColumn)) printNumberAt(destinationRow, destinationColumn, destinationValue + i);
+        playTone(pitch.secondTone_hz() * machineState().soundOn, kCountSecondTone_ticks);
+        std::string key = typedKey();
+        if (key.size() == 1 && key[0] == kBackSpace) {
+            if (shown(sourceRow, sourceColumn)) printAt(sourceRow, sourceColumn, kZeroWin);
+            if (shown(destinationRow, destinationColumn))
+                printNumberAt(destinationRow, destinationColumn, destinationValue + amount);
+            return;
+        }
+    }
+}
+
+GameState handleWin() {
+    MachineState& m = machineState();
+    bool alreadyCounted = m.chooserResult == chooser::stepDown;
+    if (!alreadyCounted && m.win != 0) playEffect(effect::winArrives);
+    if (m.win == 0) {
+        printAt(box::winRow, box::winColumn, kZeroWin);
+        return GameState::idle;
+    }
+    if (!alreadyCounted) countTransfer(m.win, 0, 0, 0, box::winRow, box::winColumn);
+    return GameState::winDecision;
+}
+
+}  // namespace zarvoni
