@@ -1,0 +1,51 @@
+#include "machine/coin_entry.h"
+
+#include <string>
+
+#include "config/number_text.h"
+#include "graphics/screen.h"
+#include "machine/game_screen.h"
+#include "machine/machine_state.h"
+#include "platform/cp737.h"
+#include "platform/pc.h"
+#include "ui/edit_field.h"
+#include "ui/message_box.h"
+
+namespace zarvoni {
+
+using namespace literals;
+
+GameState enterCoins(TextImage& savedScreen) {
+    MachineState& m = machineState();
+    m.lowerPos = {1, 1, 1};
+
+    TextImage windowBackground;
+    openWindow(10, 30, 2, 20, 2, windowBackground);
+    locateCursor(11, 31);
+    printText("Κέρματα:"_cp, false);
+
+    std::string text = "40";
+    for (;;) {
+        std::int16_t result = editAccepted;
+        editField(text, 4, static_cast<std::int16_t>(EditFilter::allowedOnly), 1, 0, result, "1234567890", 0);
+        if (result == editEscaped) {
+            restoreTextRect(10, 30, windowBackground);
+            return GameState::menu;
+        }
+        m.coins = textToNumber(text);
+        if (m.coins != 0) break;
+        m.lastAnswer = showMessageBox("Δεν μπορείς να παίξεις με 0 κέρματα"_cp, 10, 20, 13, 60, "Εντάξη"_cp, "", "", 0,
+                                      7, 15);
+        setTextColors(15, 3);
+        locateCursor(11, 39);
+    }
+
+    restoreTextRect(10, 30, windowBackground);
+    saveTextRect(1, 1, 25, 80, savedScreen);
+    pc().setEventState(Event::f1, EventState::off);
+    setScreenMode(ScreenMode::graphics640x480);
+    drawGameScreen();
+    return GameState::idle;
+}
+
+}  // namespace zarvoni
