@@ -44,8 +44,12 @@ int leave(void (*way)(int), int code) {
 
 int runProgram() {
     startupState() = StartupState{};
+    return runTrapped(runStartup);
+}
+
+int runTrapped(const std::function<void()>& body) {
     try {
-        runStartup();
+        body();
         return 0;
     } catch (const ProgramExit& e) {
         return e.code;

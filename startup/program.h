@@ -2,9 +2,16 @@
 // menu and everything after it, inside the error trap. Returns the exit code.
 #pragma once
 
+#include <functional>
+
 namespace zarvoni {
 
 int runProgram();
+
+// Runs body inside the error trap: a run-time error becomes its message and the normal
+// exit, a quit request the normal exit; returns the exit code. runProgram is
+// runTrapped(runStartup) on a fresh start-up state.
+int runTrapped(const std::function<void()>& body);
 
 // Asked by the host (window closed, Ctrl+C): the run ends through the normal exit.
 struct QuitRequested {};
