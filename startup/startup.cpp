@@ -9,6 +9,8 @@
 #include "platform/errors.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "startup/events.h"
+#include "ui/gen.h"
 
 namespace zarvoni {
 
@@ -48,7 +50,8 @@ const char* adapterName() {
 void runStartup() {
     StartupState& state = startupState();
     seedRandomFromTimeOfDay();
-    // Event bindings and the error trap: see startup/events (bound by runProgram).
+    // F1, F2 and the timer; the error trap is runProgram's.
+    bindProgramEvents();
 
     setTextColors(10);
     printText("Zarvoni V5.0"_cp, false);
@@ -74,6 +77,10 @@ void runStartup() {
 
     state.programDirectory = getProgramDirectory();
     loadConfiguration(settings(), state.programDirectory);
+
+    // The start-up log, kept for the end of the run.
+    state.startupCursorRow = cursorRow();
+    saveTextRect(1, 1, 25, 80, state.startupScreen);
 
     // Data-file check, start-up pictures, curtain and the main menu come
     // from their own units as they land.
