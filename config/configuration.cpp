@@ -30,7 +30,13 @@ std::string promptFileLine(const std::string& programDir) {
     const std::string_view after = "ZARVONI.CFG'";
     std::string dir = shownDirectory(programDir);
     std::size_t room = kPromptWidth - before.size() - after.size();
-    if (dir.size() > room) dir = "..." + dir.substr(dir.size() - (room - 3));
+    if (dir.size() > room) {
+        std::string tail = dir.substr(dir.size() - (room - 3));
+        // Start the tail at a directory boundary when there is one to start at.
+        if (std::size_t slash = tail.find('/'); slash != std::string::npos && slash + 1 < tail.size())
+            tail.erase(0, slash);
+        dir = "..." + tail;
+    }
     return std::string(before) + dir + std::string(after);
 }
 

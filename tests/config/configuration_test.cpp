@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "config/configuration.h"
+#include "platform/cp737.h"
 #include "platform/errors.h"
 #include "tests/support/headless_pc.h"
 
@@ -100,6 +101,31 @@ TEST(LoadConfiguration, MissingFileDeclinedOrEscapedEndsWithExitCodeThreeAndNoFi
         EXPECT_EQ(o.log,
                   "'Ανοιγμα Configuration αρχείου ...Δεν υπάρχει ... Δημειουργεία νέου.\n"
                   "Δεν δημηουργώ νέο.\n\n\n\n\n");
+    }
+}
+
+TEST(LoadConfiguration, ALongProgramDirectoryIsShortenedToFitThePrompt) {
+    struct Case {
+        std::string dir;
+        std::string shown;  // the prompt's first line
+    } cases[] = {
+        {"C:\\ZARVONI\\", "Δεν βρήσκω το CONFIGURATION αρχείο 'C:\\ZARVONI\\ZARVONI.CFG'"},
+        {"/home/player/games/zarvoni/build/bin/", "Δεν βρήσκω το CONFIGURATION αρχείο '.../bin/ZARVONI.CFG'"},
+        {"/nonexistent/" + std::string(40, 'x') + "/", "Δεν βρήσκω το CONFIGURATION αρχείο '...xxxxxxxxx/ZARVONI.CFG'"},
+    };
+    for (const Case& c : cases) {
+        HeadlessPc hpc;
+        std::string row;
+        hpc.backend.waitForIdle();
+        hpc.backend.call([&] { row = hpc.textRow(10); });
+        hpc.backend.key(27);
+        Settings values;
+        EXPECT_THROW(loadConfiguration(values, c.dir), ProgramExit);
+        ASSERT_EQ(row.size(), 80u);
+        EXPECT_NE(cp737ToUtf8(row).find(c.shown), std::string::npos) << cp737ToUtf8(row);
+        // The line stays between the box's sides (columns 9 and 71).
+        EXPECT_EQ(row.substr(0, 9), std::string(8, ' ') + "\xB3") << cp737ToUtf8(row);
+        EXPECT_EQ(row[70], '\xB3') << cp737ToUtf8(row);
     }
 }
 
