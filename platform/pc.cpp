@@ -250,7 +250,10 @@ void Pc::int10(Regs& r) {
             r.bx &= 0x00FF;
             break;
         case 0x10:
-            if (r.al() == 0x00 && adapter_ != Adapter::cga && adapter_ != Adapter::mda && adapter_ != Adapter::hercules)
+            // Only BL 0 to 15 name palette registers; the attribute controller's other
+            // registers are not emulated, so a higher number changes nothing.
+            if (r.al() == 0x00 && r.bl() < 16 && adapter_ != Adapter::cga && adapter_ != Adapter::mda &&
+                adapter_ != Adapter::hercules)
                 setPaletteRegister(r.bl(), r.bh());
             break;
         case 0x12:
