@@ -405,7 +405,9 @@ std::string pollKey() {
     m.serviceEvents();
     std::uint8_t ascii = 0, scan = 0;
     if (m.takeKey(ascii, scan)) {
-        if (ascii == 0 || ascii == 0xE0) return std::string(1, '\0') + static_cast<char>(scan);
+        // Enhanced keyboards give their grey keys as E0h and a scan code; a typed ω is E0h
+        // with no scan code and stays a character.
+        if (ascii == 0 || (ascii == 0xE0 && scan != 0)) return std::string(1, '\0') + static_cast<char>(scan);
         return std::string(1, static_cast<char>(ascii));
     }
     m.backend().idle(IdleKind::keyPoll);

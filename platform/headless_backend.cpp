@@ -122,6 +122,9 @@ void HeadlessBackend::runScript(bool programIdle) {
         bool& flag;
         ~Leave() { flag = false; }
     } leave{inScript_};
+    // Keys typed in this pass have not been read yet: the program is not idle until a later
+    // empty poll.
+    bool typed = false;
     while (!script_.empty()) {
         Step& s = script_.front();
         if (stepStarted_s_ < 0) stepStarted_s_ = now_;
@@ -130,12 +133,13 @@ void HeadlessBackend::runScript(bool programIdle) {
                 if (pc_->keysWaiting() >= Pc::kKeyBufferSize) return;  // typed when there is room
                 if (s.unicode) pc_->pressText(s.unicode);
                 else pc_->pressKey(s.ascii, s.scan);
+                typed = true;
                 break;
             case Step::Kind::wait:
                 if (now_ < stepStarted_s_ + s.seconds) return;
                 break;
             case Step::Kind::idle:
-                if (!programIdle) return;
+                if (!programIdle || typed) return;
                 break;
             case Step::Kind::call: {
                 auto action = std::move(s.action);

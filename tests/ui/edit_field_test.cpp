@@ -108,8 +108,7 @@ TEST_F(EditField, FiltersAdmitTheirCharactersAndTheBlank) {
 }
 
 TEST_F(EditField, GreekCapitalFilterAdmitsExactlyTheTwentyFourCapitals) {
-    for (int code = 33; code < 256; ++code)
-        if (code != 0xE0) backend.key(static_cast<std::uint8_t>(code));  // 0xE0 arrives as an extended key
+    for (int code = 33; code < 256; ++code) backend.key(static_cast<std::uint8_t>(code));
     keys("\r");
     Outcome o = run("", 60, 3, 0);
     EXPECT_EQ(o.text, std::string("ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ"_cp));
