@@ -73,7 +73,7 @@ void crcUpdate(std::string_view text) { crcUpdate(text.data(), text.size()); }
 
 std::uint32_t crcFinal() { return crcValue ^ 0xFFFFFFFF; }
 
-std::uint32_t crc32Of(const void* data, std::size_t size, std::uint32_t previous) {
+std::uint32_t crc32OfBytes(const void* data, std::size_t size, std::uint32_t previous) {
     if (size == 0) return previous;
     return advance(previous ^ 0xFFFFFFFF, static_cast<const unsigned char*>(data), size) ^ 0xFFFFFFFF;
 }

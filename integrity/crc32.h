@@ -20,9 +20,9 @@ std::uint32_t crcFinal();
 
 // The same sum without the module-wide value: continues `previous` (the result of an
 // earlier call, 0 to start) over the bytes, so crc32Of(b, crc32Of(a)) is the sum of a + b.
-std::uint32_t crc32Of(const void* data, std::size_t size, std::uint32_t previous = 0);
+std::uint32_t crc32OfBytes(const void* data, std::size_t size, std::uint32_t previous = 0);
 inline std::uint32_t crc32Of(std::string_view text, std::uint32_t previous = 0) {
-    return crc32Of(text.data(), text.size(), previous);
+    return crc32OfBytes(text.data(), text.size(), previous);
 }
 
 }  // namespace zarvoni

@@ -567,7 +567,11 @@ void requireReplaceable(std::string_view name) {
         path = real;
         std::free(real);
     }
-    if (access(path.c_str(), W_OK) != 0 || access(parentOf(path).c_str(), W_OK | X_OK) != 0)
+    // A file without any write permission is marked read-only, as DOS's attribute, even for
+    // the one user whom the permissions do not stop.
+    struct stat st {};
+    const bool markedReadOnly = stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+    if (markedReadOnly || access(path.c_str(), W_OK) != 0 || access(parentOf(path).c_str(), W_OK | X_OK) != 0)
         throw RuntimeError(errorCode::permissionDenied, "cannot write " + path);
 }
 

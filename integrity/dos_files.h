@@ -162,7 +162,8 @@ private:
 // file's mode), flushed, then renamed over it. Throws RuntimeError; the old file then stays.
 void replaceFileAtomically(std::string_view name, std::string_view contents);
 // Throws RuntimeError(errorCode::permissionDenied) unless the file and its directory may be
-// written, that is unless replaceFileAtomically could replace it.
+// written, that is unless replaceFileAtomically could replace it. A file with no write
+// permission for anyone counts as marked read-only, for every user.
 void requireReplaceable(std::string_view name);
 
 }  // namespace zarvoni
