@@ -77,8 +77,7 @@ TEST_F(GameScreenTest, TextsStandWhereTheBoxesAre) {
     EXPECT_TRUE(textShows(16, 53, "Your win", 7));
     EXPECT_TRUE(textShows(17, 57, " 0     ", 7));
     EXPECT_TRUE(textShows(1, 33, "ZARVONI", 14));
-    EXPECT_TRUE(textShows(30, 1, "  ", 15));
-    EXPECT_TRUE(textShows(30, 7, "Zarvoni V5.0", 15));
+    EXPECT_TRUE(textShows(30, 1, "       Zarvoni V5.0 - ", 15));  // centred in the 80 columns
     EXPECT_EQ(currentForeground(), 7);
 }
 

@@ -212,6 +212,51 @@ TEST_F(PlayGameTest, ASecondGameResetsTheLowerReelsAndKeepsTheUpperOnes) {
     EXPECT_EQ(upper, (std::array<std::int16_t, 3>{7, 3, 11}));
 }
 
+// Hundreds of spins in one game, every win taken at once (the gamble limit 0 asks straight
+// away, and O takes): every coin is accounted for, and the game still ends on Esc and a yes.
+TEST_F(PlayGameTest, ALongSessionAccountsForEveryCoin) {
+    settings().gambleLimit = 0;
+    machineState().soundOn = 0;  // a quiet machine is a quick one
+    seedRandom(2024);
+    key(kBackspace);
+    key(kBackspace);
+    type("9999");
+    key(kEnter);
+    constexpr int kSpins = 300;
+    double taken = 0;
+    int wins = 0;
+    for (int i = 0; i < kSpins; ++i) {
+        settle();  // at the idle state, or at the carry-up question after a win
+        backend.call([&] {
+            if (machineState().win > 0) {
+                taken += machineState().win;
+                ++wins;
+            }
+        });
+        type("o");  // takes a win; in the idle state at most a hold
+        settle();
+        key(kEnter);
+    }
+    settle();
+    double coinsAtEnd = -1;
+    backend.call([&] {
+        if (machineState().win > 0) {
+            taken += machineState().win;
+            ++wins;
+        }
+    });
+    type("o");
+    settle();
+    backend.call([&] { coinsAtEnd = machineState().coins; });
+    quit();
+    playGame();
+    EXPECT_GT(wins, 10);
+    EXPECT_EQ(coinsAtEnd, 9999 - kSpins + taken);
+    EXPECT_EQ(machineState().win, 0);
+    EXPECT_EQ(machineState().upperCredit, 0);
+    EXPECT_TRUE(textScreenAsBefore());
+}
+
 std::uint32_t seedForLosingSpin(std::uint32_t from) {
     for (std::uint32_t seed = from;; ++seed) {
         seedRandom(seed);
