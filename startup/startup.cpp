@@ -4,6 +4,8 @@
 #include "config/settings.h"
 #include "graphics/screen.h"
 #include "integrity/adapter.h"
+#include "integrity/data_check.h"
+#include "integrity/self_check.h"
 #include "machine/random.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
@@ -58,7 +60,7 @@ void runStartup() {
     printText(" - ένας κουλοχέρης για όλους, ξαναγραμμένος για σήμερα"_cp, true);
     setTextColors(7);
 
-    // Self-check of the program file: integrity/self_check.
+    checkProgramFile();
 
     std::string name = adapterName();
     printText("", true);
@@ -77,6 +79,7 @@ void runStartup() {
 
     state.programDirectory = getProgramDirectory();
     loadConfiguration(settings(), state.programDirectory);
+    checkDataFiles();
 
     // The start-up log, kept for the end of the run.
     state.startupCursorRow = cursorRow();

@@ -1,0 +1,41 @@
+#include "integrity/data_check.h"
+
+#include <string>
+
+#include "graphics/icon_loader.h"
+#include "graphics/screen.h"
+#include "integrity/crc32.h"
+#include "integrity/dos_files.h"
+#include "platform/cp737.h"
+#include "platform/errors.h"
+#include "startup/startup.h"
+
+namespace zarvoni {
+
+using namespace literals;
+
+void checkDataFiles() {
+    printText("'Ελενχος δεδομένων ... "_cp, false);
+    crcInit();
+    const std::string directory = getProgramDirectory();
+    for (std::string_view extension : dataFileExtensions) {
+        const bool icon = extension != ".OVL";
+        try {
+            ByteFile file(directory + "ZARVONI" + std::string(extension));
+            // Bytes of an icon beyond its size take no part.
+            const std::size_t count = icon ? kIconFileSize : static_cast<std::size_t>(file.length());
+            crcUpdate(file.read(count));
+        } catch (const RuntimeError& e) {
+            // A missing file adds nothing, and so the sum differs; other errors go to the trap.
+            if (e.code() != errorCode::fileNotFound) throw;
+        }
+    }
+    if (crcFinal() != dataFilesCrc) {
+        printText("λάθως βρέθηκε !"_cp, true);
+        throw ProgramExit{3};
+    }
+    printText("Ok.", true);
+    printText("", true);
+}
+
+}  // namespace zarvoni

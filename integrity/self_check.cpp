@@ -1,0 +1,136 @@
+#include "integrity/self_check.h"
+
+#include <sys/stat.h>
+
+#include <array>
+
+#include "graphics/screen.h"
+#include "integrity/crc32.h"
+#include "integrity/dos_files.h"
+#include "platform/cp737.h"
+#include "platform/errors.h"
+#include "platform/host.h"
+
+namespace zarvoni {
+
+using namespace literals;
+
+namespace {
+
+[[noreturn]] void notFound(const std::string& programPath) {
+    printText("Το αρχείο "_cp, false);
+    printText(programPath, false);
+    printText(" δεν βρέθηκε προφανός άλλαξες δισκέττες."_cp, true);
+    printText("Το πρόγραμμα δεν αποκλείετε να έχει προσβληθεί από ιο..."_cp, true);
+    throw ProgramExit{2};
+}
+
+// Latin N and n, Greek ν and Ν: yes. Latin O and o, Greek ο and Ο: no.
+enum class Answer : std::uint8_t { none, yes, no };
+
+Answer answerOf(const std::string& key) {
+    static const std::array<std::string, 4> yesKeys = {"N", "n", std::string("ν"_cp), std::string("Ν"_cp)};
+    static const std::array<std::string, 4> noKeys = {"O", "o", std::string("ο"_cp), std::string("Ο"_cp)};
+    for (const auto& k : yesKeys)
+        if (key == k) return Answer::yes;
+    for (const auto& k : noKeys)
+        if (key == k) return Answer::no;
+    return Answer::none;
+}
+
+std::uint32_t littleEndian32(std::string_view b) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[static_cast<std::size_t>(i)]);
+    return v;
+}
+
+std::string littleEndianBytes(std::uint32_t v) {
+    std::string b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+// Linux will not open a running program for writing; the file is replaced instead, by a copy
+// with the new sum renamed over it, so the running program and the old file stay whole.
+void storeSum(const std::string& programPath, std::uint32_t sum) {
+    ByteFile file(programPath);
+    std::string bytes = file.read(static_cast<std::size_t>(file.length()));
+    if (static_cast<std::int64_t>(bytes.size()) < kUnsummedBytes) throw RuntimeError(errorCode::inputPastEnd, "short");
+    bytes.replace(static_cast<std::size_t>(kStoredSumOffset), 4, littleEndianBytes(sum));
+    replaceFileAtomically(programPath, bytes);
+}
+
+}  // namespace
+
+std::uint32_t programFileSum(std::string_view fileBytes) {
+    if (fileBytes.size() <= static_cast<std::size_t>(kUnsummedBytes)) return 0;
+    return crc32Of(fileBytes.substr(static_cast<std::size_t>(kUnsummedBytes)));
+}
+
+void checkProgramFile() {
+    const std::string programPath = runningProgramPath();
+    struct stat st {};
+    if (programPath.empty() || stat(programPath.c_str(), &st) != 0) notFound(programPath);
+    // May it be written? If not, the system's error goes to the error trap.
+    requireReplaceable(programPath);
+
+    std::uint32_t sum = 0, stored = 0;
+    bool readable = true;
+    try {
+        ByteFile file(programPath);
+        printText("Αυτοέλενχος ιου..."_cp, false);
+        crcInit();
+        const std::int64_t length = file.length();
+        if (length < kUnsummedBytes || file.read(kUnsummedBytes).size() != kUnsummedBytes) {
+            readable = false;
+        } else {
+            const auto summed = static_cast<std::uint64_t>(length - kUnsummedBytes);
+            const std::uint64_t blocks = summed / kSelfCheckBlockBytes;
+            for (std::uint64_t k = 0; k <= blocks && readable; ++k) {
+                const std::size_t want = k < blocks ? kSelfCheckBlockBytes : summed % kSelfCheckBlockBytes;
+                const std::string block = file.read(want);
+                readable = block.size() == want;
+                crcUpdate(block);
+            }
+            sum = crcFinal();
+            const std::string storedBytes = file.readAt(kStoredSumOffset + 1, 4);
+            readable = readable && storedBytes.size() == 4;
+            if (readable) stored = littleEndian32(storedBytes);
+        }
+    } catch (const RuntimeError&) {
+        readable = false;
+    }
+    if (!readable) notFound(programPath);
+
+    printText("Τέλος ..."_cp, false);
+    if (stored == sum) {
+        printText(" Ok.", true);
+        return;
+    }
+
+    printText("Πρόβλημα..!"_cp, true);
+    printText("Το αρχείο "_cp, false);
+    printText(programPath, false);
+    printText(" ΕΧΕΙ ΑΛΛΑΞΕΙ ΠΡΟΦΑΝΟΣ ΑΠΟ ΙΟ!!!!!!"_cp, true);
+    printText("Εαν είσε ΣΙΓΟΥΡΟΣ ότι δεν έχει πειραχτεί από ιο τότε μπωρείς να το"_cp, true);
+    printText("χρησημοποιείς έτσι επιλέγοντας (Ν)αι.(Χωρίς αυτό το μύνημα.)"_cp, true);
+    printText("Εάν πιστεύεις ότι το αρχείο "_cp, false);
+    printText(programPath, false);
+    printText(" έχει προσβληθεί από ιο"_cp, true);
+    printText("τότε ο ιος είναι στην μνήμη!!!!!"_cp, true);
+    printText("Θες να συνεχειστεί η εκτέλεση και να αλλάξει το CRC table στο τρέχον;(Ν/Ο)"_cp, true);
+
+    Answer answer = Answer::none;
+    while (answer == Answer::none) answer = answerOf(pollKey());
+    if (answer == Answer::no) {
+        // Refused: start-up goes no further and nothing is written; the warning stays shown.
+        throw ProgramExit{2};
+    }
+    try {
+        storeSum(programPath, sum);
+    } catch (const RuntimeError&) {
+        notFound(programPath);
+    }
+}
+
+}  // namespace zarvoni

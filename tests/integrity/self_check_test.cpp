@@ -1,0 +1,334 @@
+// The self-check of the program file: on small made-up program files (any byte can change
+// there), and on copies of the built program, which must still run after its sum is stamped
+// and rewritten.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "integrity/crc32.h"
+#include "integrity/dos_files.h"
+#include "integrity/self_check.h"
+#include "platform/cp737.h"
+#include "platform/errors.h"
+#include "platform/host.h"
+#include "tests/integrity/temp_files.h"
+#include "tests/support/headless_pc.h"
+#include "tests/support/run_program.h"
+
+namespace zarvoni::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace literals;
+
+const std::string kPassed{"Αυτοέλενχος ιου...Τέλος ... Ok."_cp};
+const std::string kWarned{"Αυτοέλενχος ιου...Τέλος ...Πρόβλημα..!"_cp};
+const std::string kQuestion{"Θες να συνεχειστεί η εκτέλεση και να αλλάξει το CRC table στο τρέχον;(Ν/Ο)"_cp};
+const std::string kNotFoundEnd{" δεν βρέθηκε προφανός άλλαξες δισκέττες."_cp};
+const std::string kNotFoundSecond{"Το πρόγραμμα δεν αποκλείετε να έχει προσβληθεί από ιο..."_cp};
+
+std::uint32_t storedSum(const std::string& bytes) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(kStoredSumOffset + i)]);
+    return v;
+}
+
+void putSum(std::string& bytes, std::uint32_t sum) {
+    for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(kStoredSumOffset + i)] = static_cast<char>(sum >> (8 * i));
+}
+
+// A program file of n bytes whose stored sum is right.
+std::string stampedProgram(std::size_t n) {
+    std::mt19937 rng(static_cast<unsigned>(n));
+    std::string bytes(n, '\0');
+    for (auto& c : bytes) c = static_cast<char>(rng());
+    putSum(bytes, programFileSum(bytes));
+    return bytes;
+}
+
+class SelfCheck : public PcTest {
+protected:
+    ~SelfCheck() override {
+        overrideRunningProgramPath("");
+        clearFileFaults();
+    }
+    // Pretends the program is this file.
+    std::string install(const std::string& bytes) {
+        const std::string path = dir.write("zarvoni", bytes);
+        chmod(path.c_str(), 0755);
+        overrideRunningProgramPath(path);
+        return path;
+    }
+    // Runs the check: the exit code it ended with, or -1 when it returned.
+    int check() {
+        setScreenMode(ScreenMode::text80x25);
+        try {
+            checkProgramFile();
+            return -1;
+        } catch (const ProgramExit& e) {
+            return e.code;
+        }
+    }
+    std::string program() const { return readAll(dir.file("zarvoni")); }
+    TempDir dir;
+};
+
+TEST_F(SelfCheck, StampedFilePassesWithOk) {
+    install(stampedProgram(70'000));  // two full blocks and a part
+    EXPECT_EQ(check(), -1);
+    EXPECT_EQ(hpc.textRowUtf8(1).substr(0, std::string("Αυτοέλενχος ιου...Τέλος ... Ok.").size()),
+              "Αυτοέλενχος ιου...Τέλος ... Ok.");
+    EXPECT_EQ(hpc.textRow(1).substr(0, kPassed.size()), kPassed);
+    EXPECT_EQ(cursorRow(), 2);
+}
+
+TEST_F(SelfCheck, OnlyBytesFromOffset128OnCount) {
+    const std::string good = stampedProgram(60'128);  // exactly two blocks
+    struct Case {
+        std::size_t offset;
+        bool passes;
+    } cases[] = {{0, true},      {9, true},      {68, true},     {69, true},     {72, true},
+                 {87, true},     {92, true},     {127, true},    {88, false},    {91, false},
+                 {128, false},   {129, false},   {30'127, false}, {30'128, false}, {60'127, false}};
+    for (const auto& c : cases) {
+        std::string bytes = good;
+        bytes[c.offset] = static_cast<char>(bytes[c.offset] ^ 0x20);
+        install(bytes);
+        backend.key('o');  // answers a warning, if there is one
+        EXPECT_EQ(check(), c.passes ? -1 : 2) << "offset " << c.offset;
+        EXPECT_EQ(hpc.textRow(1).substr(0, (c.passes ? kPassed : kWarned).size()), c.passes ? kPassed : kWarned)
+            << "offset " << c.offset;
+        EXPECT_EQ(program(), bytes) << "offset " << c.offset;  // nothing written either way
+        while (pc().keysWaiting() > 0) pollKey();
+    }
+}
+
+TEST_F(SelfCheck, WarningTextsNameTheProgram) {
+    std::string bytes = stampedProgram(1000);
+    bytes[500] ^= 1;
+    const std::string path = install(bytes);
+    backend.key('o');
+    EXPECT_EQ(check(), 2);
+    const std::string lines[] = {
+        kWarned,
+        std::string("Το αρχείο "_cp) + path + std::string(" ΕΧΕΙ ΑΛΛΑΞΕΙ ΠΡΟΦΑΝΟΣ ΑΠΟ ΙΟ!!!!!!"_cp),
+        std::string("Εαν είσε ΣΙΓΟΥΡΟΣ ότι δεν έχει πειραχτεί από ιο τότε μπωρείς να το"_cp),
+        std::string("χρησημοποιείς έτσι επιλέγοντας (Ν)αι.(Χωρίς αυτό το μύνημα.)"_cp),
+        std::string("Εάν πιστεύεις ότι το αρχείο "_cp) + path + std::string(" έχει προσβληθεί από ιο"_cp),
+        std::string("τότε ο ιος είναι στην μνήμη!!!!!"_cp),
+        kQuestion,
+    };
+    // Long lines wrap onto the next row; read the screen as one text.
+    std::string screen;
+    for (int row = 1; row <= 25; ++row) screen += hpc.textRow(row);
+    std::size_t at = 0;
+    for (const auto& line : lines) {
+        std::size_t found = screen.find(line, at);
+        ASSERT_NE(found, std::string::npos) << cp737ToUtf8(line);
+        at = found + line.size();
+    }
+}
+
+TEST_F(SelfCheck, EveryYesKeyStoresTheSumAndTheNextStartPasses) {
+    for (std::string key : {std::string("N"), std::string("n"), std::string("ν"_cp), std::string("Ν"_cp)}) {
+        std::string bytes = stampedProgram(5000);
+        putSum(bytes, 0x12345678);
+        install(bytes);
+        chmod(dir.file("zarvoni").c_str(), 0751);
+        backend.key(static_cast<std::uint8_t>(key[0]));
+        EXPECT_EQ(check(), -1) << cp737ToUtf8(key);
+        const std::string after = program();
+        EXPECT_EQ(storedSum(after), programFileSum(bytes));
+        putSum(bytes, programFileSum(bytes));
+        EXPECT_EQ(after, bytes);  // nothing else changed
+        struct stat st {};
+        stat(dir.file("zarvoni").c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, 0751u);
+        EXPECT_EQ(entriesIn(dir.path()), 1u);
+        EXPECT_EQ(check(), -1);
+        EXPECT_EQ(hpc.textRow(1).substr(0, kPassed.size()), kPassed);
+    }
+}
+
+TEST_F(SelfCheck, EveryNoKeyStopsWithoutWriting) {
+    for (std::string key : {std::string("O"), std::string("o"), std::string("ο"_cp), std::string("Ο"_cp)}) {
+        std::string bytes = stampedProgram(5000);
+        putSum(bytes, 0);
+        install(bytes);
+        backend.key(static_cast<std::uint8_t>(key[0]));
+        EXPECT_EQ(check(), 2) << cp737ToUtf8(key);
+        EXPECT_EQ(program(), bytes);
+    }
+}
+
+TEST_F(SelfCheck, OtherKeysAreIgnored) {
+    std::string bytes = stampedProgram(5000);
+    putSum(bytes, 0);
+    install(bytes);
+    backend.key('\r');
+    backend.key(27);
+    backend.key('y');
+    backend.key(' ');
+    backend.extendedKey(0x48);  // up
+    bool stillAsking = false;
+    backend.call([&] { stillAsking = program() == bytes; });
+    backend.key('o');
+    EXPECT_EQ(check(), 2);
+    EXPECT_TRUE(stillAsking);
+}
+
+TEST_F(SelfCheck, SoundKeyIsServicedWhileItAsks) {
+    std::string bytes = stampedProgram(5000);
+    putSum(bytes, 0);
+    install(bytes);
+    int presses = 0;
+    machine.bindEvent(Event::f2, [&] { ++presses; });
+    machine.setEventState(Event::f2, EventState::on);
+    backend.extendedKey(0x3C);  // F2
+    backend.key('o');
+    EXPECT_EQ(check(), 2);
+    EXPECT_EQ(presses, 1);
+}
+
+TEST_F(SelfCheck, FileOf128BytesSumsToZero) {
+    std::string bytes = stampedProgram(128);
+    EXPECT_EQ(storedSum(bytes), 0u);
+    install(bytes);
+    EXPECT_EQ(check(), -1);
+    putSum(bytes, 0xCAFEF00D);
+    install(bytes);
+    backend.key('n');
+    EXPECT_EQ(check(), -1);
+    EXPECT_EQ(storedSum(program()), 0u);
+}
+
+TEST_F(SelfCheck, MissingShortOrUnreadableFileTakesTheNotFoundPath) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> prepare;  // the program path
+        bool logStarted;                       // "Αυτοέλενχος ιου..." came first
+    } cases[] = {
+        {"missing", [&] { return dir.file("gone"); }, false},
+        {"127 bytes", [&] { return install(std::string(127, 'x')); }, true},
+        {"read error", [&] {
+             std::string p = install(stampedProgram(1000));
+             injectFileFault(FileOperation::read, EIO);
+             return p;
+         }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.prepare();
+        overrideRunningProgramPath(path);
+        EXPECT_EQ(check(), 2);
+        std::string screen;
+        for (int row = 1; row <= 25; ++row) screen += hpc.textRow(row);
+        const std::string first = std::string("Το αρχείο "_cp) + path + kNotFoundEnd;
+        const std::size_t at = screen.find(first);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(at, c.logStarted ? std::string("Αυτοέλενχος ιου..."_cp).size() : 0u);
+        EXPECT_NE(screen.find(kNotFoundSecond, at + first.size()), std::string::npos);
+        clearFileFaults();
+    }
+    EXPECT_FALSE(fs::exists(dir.file("gone")));  // nothing created
+}
+
+TEST_F(SelfCheck, FileGoneBeforeTheYesTakesTheNotFoundPath) {
+    std::string bytes = stampedProgram(5000);
+    putSum(bytes, 0);
+    const std::string path = install(bytes);
+    backend.call([&] { fs::remove(path); });  // the diskette was changed meanwhile
+    backend.key('n');
+    EXPECT_EQ(check(), 2);
+    std::string screen;
+    for (int row = 1; row <= 25; ++row) screen += hpc.textRow(row);
+    EXPECT_NE(screen.find(kNotFoundSecond), std::string::npos);
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(SelfCheck, ReadOnlyProgramGoesToTheErrorTrap) {
+    const std::string path = install(stampedProgram(1000));
+    chmod(path.c_str(), 0555);
+    try {
+        check();
+        FAIL() << "no error for a read-only program";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.code(), errorCode::permissionDenied);
+    }
+    EXPECT_EQ(hpc.textRow(1), std::string(80, ' '));  // before any of its log
+}
+
+// ---- the built program ---------------------------------------------------------------------
+
+const char* const kDefaultConfiguration = "V4.0\r\n 100 \r\n 800 \r\n 70 \r\n 70 \r\n";
+
+// Flips one byte of the compiler's note in the program (the .comment section, which is
+// summed but never loaded), so the program still runs.
+void changeOneByte(const std::string& path) {
+    std::string bytes = readAll(path);
+    const std::size_t at = bytes.find("GCC: (");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GE(at, static_cast<std::size_t>(kUnsummedBytes));
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(at));
+    f.put('g');
+}
+
+class BuiltProgram : public ::testing::Test {
+protected:
+    BuiltProgram() { std::ofstream(dir.file("ZARVONI.CFG"), std::ios::binary) << kDefaultConfiguration; }
+    std::string programPath() const { return dir.file("zarvoni-headless"); }
+    ProgramRun start(const std::string& script) const { return dir.run(script, {"--idle-limit", "5"}); }
+    ProgramDir dir;
+};
+
+TEST_F(BuiltProgram, FreshBuildPassesItsOwnCheck) {
+    ProgramRun r = start("");
+    EXPECT_NE(r.screen.find("Αυτοέλενχος ιου...Τέλος ... Ok.\n"), std::string::npos) << r.screen << r.errors;
+}
+
+TEST_F(BuiltProgram, ChangedProgramWarnsAndAfterYesPassesAgain) {
+    changeOneByte(programPath());
+    struct stat before {};
+    stat(programPath().c_str(), &before);
+    ProgramRun warned = start("key n\n");
+    EXPECT_NE(warned.screen.find("Αυτοέλενχος ιου...Τέλος ...Πρόβλημα..!\n"), std::string::npos) << warned.screen;
+    EXPECT_NE(warned.screen.find("'Ελενχος δεδομένων ... Ok."), std::string::npos) << warned.screen;  // went on
+    struct stat after {};
+    stat(programPath().c_str(), &after);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+
+    ProgramRun again = start("");
+    EXPECT_NE(again.screen.find("Αυτοέλενχος ιου...Τέλος ... Ok.\n"), std::string::npos) << again.screen << again.errors;
+}
+
+TEST_F(BuiltProgram, NoAnswerStopsTheStart) {
+    changeOneByte(programPath());
+    const std::string bytes = readAll(programPath());
+    ProgramRun r = start("key o\n");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.screen.find("(Ν/Ο)"), std::string::npos) << r.screen;
+    EXPECT_EQ(r.screen.find("Η κάρτα σου"), std::string::npos) << r.screen;  // no further
+    EXPECT_EQ(readAll(programPath()), bytes);
+}
+
+TEST_F(BuiltProgram, ReadOnlyProgramEndsThroughTheErrorTrap) {
+    chmod(programPath().c_str(), 0555);
+    ProgramRun r = start("");
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_NE(r.screen.find("Δεν βρήσκω ένα βασηκό αρχείο για το Zarvoni V4.0 ..."), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find("Ευχαριστώ που χρησιμοποιείτε το Zarvoni."), std::string::npos) << r.screen;
+}
+
+TEST_F(BuiltProgram, StampedProgramIsStillAnOrdinaryExecutable) {
+    // The dynamic loader's own check of the headers, as ldd runs it.
+    const std::string cmd = "ldd '" + programPath() + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace zarvoni::testing
