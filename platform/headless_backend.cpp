@@ -195,6 +195,9 @@ void HeadlessBackend::pump() {
 }
 
 std::uint64_t HeadlessBackend::queueTone(double frequency_hz, double duration_s) {
+    // Forgets the finished ones first, as the window does: a long run of foreground tones
+    // (counts with sound off) must not pile up.
+    schedule_.pending(now_);
     return schedule_.queue(frequency_hz, duration_s, now_);
 }
 
