@@ -38,7 +38,8 @@
 #endif
 #endif
 #ifdef ZARVONI_SOAK_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of the bytes malloc has handed out and not had back.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 using namespace zarvoni;
