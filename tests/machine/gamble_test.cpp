@@ -4,6 +4,8 @@
 #include "machine/gamble.h"
 #include "machine/machine_state.h"
 #include "machine/random.h"
+#include "machine/upper_reels.h"
+#include "machine/win_transfer.h"
 #include "platform/cp737.h"
 #include "tests/machine/win_transfer_support.h"
 
@@ -177,6 +179,25 @@ TEST_F(Gamble, UCarriesTheWinUp) {
         EXPECT_TRUE(textShows(7, 57, " 30 ", 7));
         EXPECT_TRUE(textShows(17, 57, " 0        ", 7));
     }
+}
+
+TEST_F(Gamble, UWithTwoComesStraightBackDownAndIsGambledAgain) {
+    startWith(2, 4, 2);
+    keyAfter(0.06, 'U');
+    ASSERT_EQ(winDecision(), GameState::upperGame);
+    EXPECT_EQ(machineState().upperCredit, 2);
+    ASSERT_EQ(runUpperReels(), GameState::winArrival);
+    EXPECT_TRUE(textShows(7, 57, " 0        ", 7));
+    EXPECT_TRUE(textShows(17, 57, " 2 ", 7));
+    backend.clearToneLog();
+    ASSERT_EQ(handleWin(), GameState::winDecision);
+    EXPECT_TRUE(heardEffect(tones(), 3));
+    EXPECT_EQ(countedUnits(tones()), 3);
+    std::int16_t lamp = machineState().lampPos;
+    EXPECT_EQ(winDecision(), GameState::winDecision);
+    EXPECT_TRUE(timerOn());
+    EXPECT_EQ(machineState().lampPos, lamp == 4 ? 1 : lamp + 1);
+    EXPECT_EQ(machineState().win, 2);
 }
 
 TEST_F(Gamble, OtherKeysAreDroppedWithWhateverWasTypedBehindThem) {
