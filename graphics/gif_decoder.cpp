@@ -1,6 +1,7 @@
 #include "graphics/gif_decoder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -67,13 +68,28 @@ void writePlanar256(Pc& m, const std::uint16_t* pixels, int x, int y, int count)
 std::array<std::uint8_t, 4> planeBytes(const std::uint16_t* pixels, int firstBit, int n) {
     std::array<std::uint8_t, 4> planes{};
     for (int i = 0; i < n; ++i) {
-        const unsigned v = pixels[i];
-        const unsigned bit = 1u << (firstBit - i);
-        if (v & 1) planes[0] |= bit;
-        if (v & 2) planes[1] |= bit;
-        if (v & 4) planes[2] |= bit;
-        if (v & 8) planes[3] |= bit;
+        const unsigned v = pixels[i] & 15u, shift = static_cast<unsigned>(firstBit - i);
+        for (std::size_t p = 0; p < 4; ++p) planes[p] = static_cast<std::uint8_t>(planes[p] | (((v >> p) & 1u) << shift));
     }
+    return planes;
+}
+
+// The same for eight whole pixels at once: each pixel's four bits into a byte of its own, then
+// for each plane the bit of every byte gathered by one multiplication (pixel 0 lands in bit 7;
+// the partial products never meet, so nothing carries).
+std::array<std::uint8_t, 4> planeBytes8(const std::uint16_t* pixels) {
+    std::uint64_t lo = 0, hi = 0;
+    std::memcpy(&lo, pixels, 8);
+    std::memcpy(&hi, pixels + 4, 8);
+    auto squeeze = [](std::uint64_t w) {
+        w &= 0x000F000F000F000FULL;
+        w = (w | (w >> 8)) & 0x0000FFFF0000FFFFULL;
+        return (w | (w >> 16)) & 0xFFFFFFFFULL;
+    };
+    const std::uint64_t bytes = squeeze(lo) | (squeeze(hi) << 32);
+    std::array<std::uint8_t, 4> planes{};
+    for (unsigned p = 0; p < 4; ++p)
+        planes[p] = static_cast<std::uint8_t>((((bytes >> p) & 0x0101010101010101ULL) * 0x8040201008040201ULL) >> 56);
     return planes;
 }
 
@@ -108,7 +124,7 @@ void writePlanar16(Pc& m, const std::uint16_t* pixels, int x, int y, int count) 
     while (count >= 8) {
         const int whole = std::min(count / 8, kBlockBytes);
         for (int b = 0; b < whole; ++b) {
-            const auto bytes = planeBytes(pixels + 8 * b, 7, 8);
+            const auto bytes = planeBytes8(pixels + 8 * b);
             for (std::size_t p = 0; p < 4; ++p) planes[p][static_cast<std::size_t>(b)] = bytes[p];
         }
         for (int p = 0; p < 4; ++p) {
@@ -168,12 +184,20 @@ private:
 
 // ---- the decoder ---------------------------------------------------------------------------
 
+// The byte pixels of the history into the 16-bit row (the two never overlap).
+void widen(const std::uint8_t* __restrict from, std::uint16_t* __restrict to, int n) {
+    for (int i = 0; i < n; ++i) to[i] = from[i];
+}
+
 constexpr int kTableSize = 4097;   // codes 0 to 4,096
 constexpr int kMaxCodes = 4096;    // a 12-bit code names at most entry 4,095
 // Long enough for the longest string the table can hold; a longer walk means the table
 // loops on itself, which only damaged data can make.
 constexpr int kPixelStackSize = 4097;
 constexpr int kMaxCodeSize = 12;
+// Pixels kept since the last clear code for copying strings (4 MB; the title picture needs
+// 300 KB of it).
+constexpr std::uint32_t kHistorySize = 1u << 22;
 constexpr std::array<int, 4> kPassRowStep = {8, 8, 4, 2};
 constexpr std::array<int, 4> kPassFirstRow = {0, 4, 2, 1};
 
@@ -196,15 +220,93 @@ struct Decoder {
     std::array<std::uint16_t, kGifRowBufferSize> gifRowBuffer{};
     std::array<std::uint16_t, kGifScaledRowSize> scaledRow{};
 
-    std::array<std::uint16_t, kTableSize> prefixCode{};
-    std::array<std::uint16_t, kTableSize> suffixPixel{};
-    std::array<std::uint16_t, kPixelStackSize> pixelStack{};
+    // The string table. `length` counts the pixels the walk from an entry gives; `run` is
+    // where in the history those pixels came out one after another, so that they can be
+    // copied instead of walked.
+    static constexpr std::uint32_t kNoRun = 0xFFFFFFFF;
+    struct Entry {
+        std::uint16_t prefixCode = 0;
+        std::uint16_t suffixPixel = 0;
+        std::uint16_t length = 0;
+        std::uint32_t run = kNoRun;
+    };
+    std::array<Entry, kTableSize> table{};
+    std::array<std::uint8_t, kPixelStackSize> pixelStack{};
+
+    // Every pixel since the last clear code, in the order they came out; when it is full the
+    // walk does the work alone.
+    std::uint8_t* history = historyBuffer();
+    std::uint32_t historyFill = 0;
+    bool historyFull = false;
 
     explicit Decoder(Pc& machine) : m(machine) {}
 
-    void putPixel(std::uint16_t pixel) {
-        gifRowBuffer[static_cast<std::size_t>(rowFill++)] = pixel;
-        if (rowFill == imageWidth) emitImageRow();
+    static std::uint8_t* historyBuffer() {
+        static const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kHistorySize]);
+        return buffer.get();
+    }
+
+    void forgetHistory() {
+        historyFill = 0;
+        historyFull = false;
+    }
+
+    void putPixels(const std::uint8_t* pixels, int n) {
+        for (int i = 0; i < n;) {
+            const int k = std::min(n - i, imageWidth - rowFill);
+            widen(pixels + i, gifRowBuffer.data() + rowFill, k);
+            rowFill += k;
+            i += k;
+            if (rowFill == imageWidth) emitImageRow();
+        }
+    }
+
+    struct Put {
+        std::uint16_t first = 0;
+        std::uint32_t start = kNoRun;  // in the history
+    };
+
+    // Puts the string of `code` into the row, then `tail` when there is one. Nothing when the
+    // walk does not end where its length says (which only a damaged table could make).
+    std::optional<Put> putString(unsigned code, unsigned pixelMask, std::optional<std::uint16_t> tail) {
+        const Entry& e = table[code];
+        const int chain = e.length;
+        const int total = chain + (tail ? 1 : 0);
+        if (chain < 1 || total > kPixelStackSize) return std::nullopt;
+        const bool kept = !historyFull && historyFill + static_cast<std::uint32_t>(total) <= kHistorySize;
+        std::uint8_t* out = kept ? history + historyFill : pixelStack.data();
+        if (kept && e.run != kNoRun) {
+            std::memmove(out, history + e.run, static_cast<std::size_t>(chain));
+        } else {
+            unsigned current = code;
+            for (int i = chain - 1; i > 0; --i) {
+                const Entry& link = table[current];
+                out[i] = static_cast<std::uint8_t>(link.suffixPixel);
+                current = link.prefixCode;
+            }
+            if (current > pixelMask) return std::nullopt;
+            out[0] = static_cast<std::uint8_t>(current & pixelMask);
+        }
+        if (tail) out[chain] = static_cast<std::uint8_t>(*tail);
+        const Put put{out[0], kept ? historyFill : kNoRun};
+        if (kept) historyFill += static_cast<std::uint32_t>(total);
+        else historyFull = true;
+        putPixels(out, total);
+        return put;
+    }
+
+    // A single pixel, as the first code after a clear gives.
+    Put putRoot(std::uint16_t pixel) {
+        const auto p = static_cast<std::uint8_t>(pixel);
+        Put put{pixel, kNoRun};
+        if (!historyFull && historyFill < kHistorySize) {
+            put.start = historyFill;
+            history[historyFill++] = p;
+        } else {
+            historyFull = true;
+        }
+        putPixels(&p, 1);
+        return put;
     }
 
     void emitImageRow() {
@@ -310,7 +412,10 @@ bool decodePixels(Decoder& d, GifInput& in, int minimumCodeSize, int bitsPerPixe
     unsigned nextFree = firstFree;
     codes.setSize(codeSize);
     unsigned oldCode = 0;
+    std::uint32_t oldStart = Decoder::kNoRun;
     std::uint16_t lastPixel = 0;
+    // Codes up to the pixel mask are pixels; any other entry not yet written walks to pixel 0.
+    for (unsigned c = 0; c < kTableSize; ++c) d.table[c].length = static_cast<std::uint16_t>(c <= pixelMask ? 1 : 2);
     // A stream may begin without a clear code; its first code is then taken as one after a
     // clear: output directly, no table entry.
     bool afterClear = true;
@@ -318,13 +423,14 @@ bool decodePixels(Decoder& d, GifInput& in, int minimumCodeSize, int bitsPerPixe
     while (!d.decodeDone) {
         const std::optional<unsigned> read = codes.read();
         if (!read) return false;
-        unsigned code = *read;
+        const unsigned code = *read;
         if (code == endCode) break;
         if (code == clearCode) {
             codeSize = startSize;
             codeLimit = 1u << codeSize;
             nextFree = firstFree;
             codes.setSize(codeSize);
+            d.forgetHistory();
             afterClear = true;
             continue;
         }
@@ -334,31 +440,25 @@ bool decodePixels(Decoder& d, GifInput& in, int minimumCodeSize, int bitsPerPixe
             if (code >= firstFree) return false;
             oldCode = code;
             lastPixel = static_cast<std::uint16_t>(code & pixelMask);
-            d.putPixel(lastPixel);
+            oldStart = d.putRoot(lastPixel).start;
             afterClear = false;
             continue;
         }
-        const unsigned incoming = code;
-        bool bad = false;
-        int depth = 0;
-        unsigned current = code;
-        if (code >= nextFree) {
-            if (code > nextFree) bad = true;
-            current = oldCode;
-            d.pixelStack[static_cast<std::size_t>(depth++)] = lastPixel;
-        }
-        while (current > pixelMask) {
-            if (depth == kPixelStackSize - 1) return false;
-            d.pixelStack[static_cast<std::size_t>(depth++)] = d.suffixPixel[current];
-            current = d.prefixCode[current];
-        }
-        lastPixel = static_cast<std::uint16_t>(current & pixelMask);
-        d.pixelStack[static_cast<std::size_t>(depth++)] = lastPixel;
-        while (depth > 0) d.putPixel(d.pixelStack[static_cast<std::size_t>(--depth)]);
+        // A code not in the table yet is the old string and its own first pixel again.
+        const bool bad = code > nextFree;
+        const std::optional<Decoder::Put> put =
+            code >= nextFree ? d.putString(oldCode, pixelMask, lastPixel) : d.putString(code, pixelMask, std::nullopt);
+        if (!put) return false;
+        lastPixel = put->first;
         // A full table stays as it is until the next clear code (the deferred clear).
         if (nextFree < kMaxCodes) {
-            d.prefixCode[nextFree] = static_cast<std::uint16_t>(oldCode);
-            d.suffixPixel[nextFree] = lastPixel;
+            Decoder::Entry& e = d.table[nextFree];
+            e.prefixCode = static_cast<std::uint16_t>(oldCode);
+            e.suffixPixel = lastPixel;
+            const bool chained = nextFree > pixelMask;
+            e.length = static_cast<std::uint16_t>(chained ? d.table[oldCode].length + 1 : 1);
+            // The old string and this one's first pixel came out one after the other.
+            e.run = chained && oldStart != Decoder::kNoRun && put->start != Decoder::kNoRun ? oldStart : Decoder::kNoRun;
             ++nextFree;
             if (nextFree >= codeLimit && codeSize < kMaxCodeSize) {
                 ++codeSize;
@@ -366,7 +466,8 @@ bool decodePixels(Decoder& d, GifInput& in, int minimumCodeSize, int bitsPerPixe
                 codes.setSize(codeSize);
             }
         }
-        oldCode = incoming;
+        oldCode = code;
+        oldStart = put->start;
         if (bad) return false;
     }
     return true;

@@ -406,6 +406,19 @@ TEST_F(GifTest, FileCutShortKeepsTheRowsDecodedBeforeIt) {
     EXPECT_TRUE(screenMatches(machine, 2, [&](int x, int y) { return x < 64 && y < complete ? picture.at(x, y) : -1; }));
 }
 
+// The pixel mask comes from the screen's bits per pixel: with 8 bits and 2-bit codes, table
+// entries 6 to 255 are taken for pixels of their own number, as the decoder always did.
+TEST_F(GifTest, CodesUpToThePixelMaskArePixelsEvenWhenTheTableHoldsThem) {
+    IndexedPicture picture = makePicture(4, 1, 8, PictureKind::noise, 1u);
+    // clear, 1, 2 (makes entry 6 = 1 2), 6, 6, end: 3-bit codes from the fourth on
+    CraftedGif gif = craftedFor(picture, false, packCodes({{4, 3}, {1, 3}, {2, 3}, {6, 3}, {6, 4}, {5, 4}}));
+    gif.minimumCodeSize = 2;
+    writeFile(dir.file("Q.GIF"), gif.bytes());
+    prepareScreen(0);
+    EXPECT_EQ(decode(dir.file("Q.GIF"), 0), GifResult::drawn);
+    EXPECT_TRUE(screenMatches(machine, 0, [](int x, int y) { return y == 0 && x < 4 ? std::array{1, 2, 6, 6}[x] : -1; }));
+}
+
 // giflib refuses a minimum code size of 1; the format's rules still decode it (clear code 2).
 TEST_F(GifTest, OneBitMinimumCodeSizeDecodes) {
     const IndexedPicture picture = makePicture(50, 20, 1, PictureKind::noise, 11u);

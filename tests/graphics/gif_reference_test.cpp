@@ -133,22 +133,24 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"OneBitPicture", 639, 101, 1, PictureKind::noise, false, clearEvery(1000)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Runs of one colour build strings longer than the original's 1,025-entry pixel stack.
+// A regular pattern builds strings longer than the original's 1,025-entry pixel stack. With
+// the table full and no clear code, the decoder copies strings from the pixels it keeps for
+// the first 4 M pixels and walks the table for the rest.
 TEST_F(GifTest, StringsLongerThanAThousandPixelsDecode) {
     IndexedPicture picture;
     picture.width = 1024;
-    picture.height = 4096;
+    picture.height = 8192;
     picture.bitsPerPixel = 1;
     picture.colours = {0, 0, 0, 255, 255, 255};
-    picture.pixels.assign(1024 * 4096, 1);
+    picture.pixels.assign(1024 * 8192, 1);
     for (std::size_t i = 0; i < picture.pixels.size(); i += 2) picture.pixels[i] = 0;
     const std::string path = dir.file("L.GIF");
     writeFile(path, craftedFor(picture, false, packCodes(lzwCodes(picture.pixels, 2, deferred()))).bytes());
     ASSERT_EQ(giflibDecode(path).pixels, picture.pixels);
 
     prepareScreen(2);
-    // 1/16 of the height, so that every row is decoded before the screen's bottom.
-    ASSERT_EQ(decode(path, 2, 0, 0, 0, 256, 16), GifResult::drawn);
+    // 1/32 of the height, so that every row is decoded before the screen's bottom.
+    ASSERT_EQ(decode(path, 2, 0, 0, 0, 256, 8), GifResult::drawn);
     EXPECT_TRUE(screenMatches(machine, 2, [](int x, int y) { return y < 256 ? x % 2 : -1; }));
 }
 
