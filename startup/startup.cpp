@@ -7,16 +7,20 @@
 #include "integrity/data_check.h"
 #include "integrity/self_check.h"
 #include "machine/random.h"
+#include "machine/reels.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
 #include "platform/host.h"
 #include "platform/pc.h"
 #include "startup/events.h"
+#include "startup/main_menu.h"
 #include "ui/gen.h"
 
 namespace zarvoni {
 
 using namespace literals;
+
+std::string_view bannerCredit() { return " - ένας κουλοχέρης για όλους, ξαναγραμμένος για σήμερα"_cp; }
 
 StartupState& startupState() {
     static StartupState state;
@@ -57,7 +61,7 @@ void runStartup() {
 
     setTextColors(10);
     printText("Zarvoni V5.0"_cp, false);
-    printText(" - ένας κουλοχέρης για όλους, ξαναγραμμένος για σήμερα"_cp, true);
+    printText(bannerCredit(), true);
     setTextColors(7);
 
     checkProgramFile();
@@ -85,9 +89,10 @@ void runStartup() {
     state.startupCursorRow = cursorRow();
     saveTextRect(1, 1, 25, 80, state.startupScreen);
 
-    // Data-file check, start-up pictures, curtain and the main menu come
-    // from their own units as they land.
-    throw ProgramExit{0};
+    // The start-up pictures and the opening curtain come from their own unit as it lands.
+
+    fillReelTables();
+    runMainMenu(MainMenuEntry::fullDrawing);
 }
 
 }  // namespace zarvoni

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zarvoni {
@@ -13,6 +14,9 @@ struct StartupState {
     int startupCursorRow = 1;
 };
 StartupState& startupState();
+
+// What the banner prints after "Zarvoni V5.0"; the main menu's title bar repeats it.
+std::string_view bannerCredit();
 
 // The program's entry: runs the start-up steps in order, then the main menu. Ends the
 // program by throwing ProgramExit.

@@ -1,0 +1,81 @@
+#include "startup/main_menu.h"
+
+#include <cstdint>
+#include <string>
+
+#include "config/settings_dialog.h"
+#include "graphics/screen.h"
+#include "machine/machine_state.h"
+#include "machine/play_game.h"
+#include "machine/random.h"
+#include "platform/cp737.h"
+#include "platform/pc.h"
+#include "startup/events.h"
+#include "startup/startup.h"
+#include "ui/gen.h"
+#include "ui/mouse.h"
+#include "ui/vertical_menu.h"
+
+namespace zarvoni {
+
+using namespace literals;
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kMainMenuItems = {
+    "Καινούριο Παιχνίδι"_cp,
+    "     Ρυθμίσεις    "_cp,
+    "      Τέλος       "_cp,
+};
+static_assert(kMainMenuItems[0].size() == 18 && kMainMenuItems[1].size() == 18 && kMainMenuItems[2].size() == 18);
+
+namespace item {
+constexpr std::int16_t newGame = 1, settings = 2, end = 3;
+}
+
+// What the menu window covers (frame and shadow); it stays on the screen to the end, so
+// nothing draws this back.
+TextImage& menuBackground() {
+    static TextImage image;
+    return image;
+}
+
+}  // namespace
+
+std::string titleBarText() {
+    std::string text = std::string("Zarvoni V5.0") + std::string(bannerCredit());
+    std::size_t left = (80 - text.size()) / 2;
+    return std::string(left, ' ') + text + std::string(80 - left - text.size(), ' ');
+}
+
+void runMainMenu(MainMenuEntry entry) {
+    if (entry == MainMenuEntry::fullDrawing) {
+        setTextColors(15, 3);
+        locateCursor(25, 1);
+        printText(titleBarText(), false);
+        setTextColors(0, 7);
+        openWindow(10, 29, 4, 19, 1, menuBackground());
+    }
+    for (;;) {
+        std::int16_t choice = item::newGame, escaped = 0;
+        machineState().lampPos = 4;
+        machineState().winningPair = 2;
+        pc().setEventState(Event::f1, EventState::on);
+        seedRandomFromTimeOfDay();
+        runVerticalMenu(choice, static_cast<std::int16_t>(kMainMenuItems.size()), 11, 30, kMainMenuItems, escaped, 15,
+                        2, 0, 7);
+        mouseHide();
+        machineState().holdsOffered = false;
+
+        if (escaped == 1 || choice == item::end) {
+            const StartupState& state = startupState();
+            restoreTextRect(1, 1, state.startupScreen);
+            locateCursor(state.startupCursorRow, 1);
+            exitProgram();
+        }
+        if (choice == item::settings) runSettingsDialog(startupState().programDirectory);
+        else playGame();
+    }
+}
+
+}  // namespace zarvoni
