@@ -116,7 +116,10 @@ void loadConfiguration(Settings& values, const std::string& programDir) {
 }
 
 void writeConfiguration(const std::string& programDir, const Settings& values) {
-    LineWriter file(configurationFileName(programDir));
+    const std::string name = configurationFileName(programDir);
+    // Replacing goes round a read-only file's protection, which DOS would have kept.
+    if (fileExists(name)) requireReplaceable(name);
+    LineWriter file(name);
     for (const std::string& line : configurationLines(values)) file.writeLine(line);
     file.commit();
 }

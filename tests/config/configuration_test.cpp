@@ -2,6 +2,11 @@
 // own: what the log shows, what the settings become and how the program ends.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -245,4 +250,50 @@ TEST(WriteConfiguration, AFailedWriteRaisesAndKeepsTheOldFile) {
     EXPECT_EQ(dir.read("ZARVONI.CFG"), kDefaultFile);
     EXPECT_EQ(dir.entries(), 2u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path + "sub"), {}), 1);
+}
+
+// Root writes anywhere, so the writer runs as "nobody" in a child process for these.
+TEST(WriteConfiguration, ReadOnlyDirectoryOrFileIsNotWrittenOver) {
+    constexpr uid_t kNobody = 65534;
+    struct Case {
+        const char* name;
+        bool fileThere;
+        mode_t directoryMode, fileMode;
+    } cases[] = {
+        {"read-only directory, no file", false, 0555, 0},
+        {"read-only directory", true, 0555, 0644},
+        {"read-only file", true, 0755, 0444},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (c.fileThere) {
+            dir.write("ZARVONI.CFG", kDefaultFile);
+            ASSERT_EQ(chmod((dir.path + "ZARVONI.CFG").c_str(), c.fileMode), 0);
+        }
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(dir.path.c_str(), kNobody, kNobody), 0);
+            if (c.fileThere) ASSERT_EQ(chown((dir.path + "ZARVONI.CFG").c_str(), kNobody, kNobody), 0);
+        }
+        ASSERT_EQ(chmod(dir.path.c_str(), c.directoryMode), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+                _exit(3);
+            try {
+                writeConfiguration(dir.path, Settings{1, 2, 30, 40});
+                _exit(1);
+            } catch (const RuntimeError&) {
+                _exit(0);
+            } catch (...) {
+                _exit(2);
+            }
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": " << status;
+        chmod(dir.path.c_str(), 0700);
+        EXPECT_EQ(dir.read("ZARVONI.CFG"), c.fileThere ? std::optional<std::string>(kDefaultFile) : std::nullopt)
+            << c.name;
+        EXPECT_EQ(dir.entries(), c.fileThere ? 1u : 0u) << c.name;
+    }
 }
