@@ -14,6 +14,7 @@
 #include "platform/pc.h"
 #include "startup/events.h"
 #include "startup/main_menu.h"
+#include "startup/startup_pictures.h"
 #include "ui/gen.h"
 
 namespace zarvoni {
@@ -89,7 +90,13 @@ void runStartup() {
     state.startupCursorRow = cursorRow();
     saveTextRect(1, 1, 25, 80, state.startupScreen);
 
-    // The start-up pictures and the opening curtain come from their own unit as it lands.
+    buildDesktopImage();
+    loadSpriteStore();
+    showTitlePicture();
+    // Back to the text screen (the switch clears it) and the start-up log on it again.
+    setScreenMode(ScreenMode::text80x25);
+    restoreTextRect(1, 1, state.startupScreen);
+    playOpeningCurtain();
 
     fillReelTables();
     runMainMenu(MainMenuEntry::fullDrawing);

@@ -282,7 +282,8 @@ class BuiltProgram : public ::testing::Test {
 protected:
     BuiltProgram() { std::ofstream(dir.file("ZARVONI.CFG"), std::ios::binary) << kDefaultConfiguration; }
     std::string programPath() const { return dir.file("zarvoni-headless"); }
-    ProgramRun start(const std::string& script) const { return dir.run(script, {"--idle-limit", "5"}); }
+    // Leaves through the main menu's Esc, which puts the start-up log back on the screen.
+    ProgramRun start(const std::string& script) const { return dir.run(script + "idle\nkey esc\n", {"--idle-limit", "5"}); }
     ProgramDir dir;
 };
 
