@@ -499,17 +499,28 @@ void Pc::render(std::vector<std::uint8_t>& rgb, int& width, int& height, bool bl
             }
         return;
     }
+    // Each plane byte spread into eight one-byte lanes, leftmost pixel in the lowest byte:
+    // four lookups and shifts give the colour numbers of eight pixels at once.
+    static const std::array<std::uint64_t, 256> spread = [] {
+        std::array<std::uint64_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            for (int bit = 0; bit < 8; ++bit)
+                if (b & (0x80 >> bit)) t[static_cast<std::size_t>(b)] |= 1ull << (8 * bit);
+        return t;
+    }();
     int bpl = bytesPerLine();
+    const std::uint8_t *q0 = planes_[0].data(), *q1 = planes_[1].data(), *q2 = planes_[2].data(), *q3 = planes_[3].data();
     for (int y = 0; y < height; ++y) {
         const std::size_t base = static_cast<std::size_t>(y * bpl);
         for (int xb = 0; xb < bpl; ++xb) {
-            std::uint8_t p0 = planes_[0][base + xb], p1 = planes_[1][base + xb], p2 = planes_[2][base + xb], p3 = planes_[3][base + xb];
-            for (int bit = 7; bit >= 0; --bit) {
-                int c = ((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) | (((p2 >> bit) & 1) << 2) | (((p3 >> bit) & 1) << 3);
-                const auto& rgb3 = colours[static_cast<std::size_t>(c)];
-                *out++ = rgb3[0];
-                *out++ = rgb3[1];
-                *out++ = rgb3[2];
+            std::size_t i = base + static_cast<std::size_t>(xb);
+            std::uint64_t lanes = spread[q0[i]] | (spread[q1[i]] << 1) | (spread[q2[i]] << 2) | (spread[q3[i]] << 3);
+            for (int px = 0; px < 8; ++px, lanes >>= 8) {
+                const auto& rgb3 = colours[lanes & 15];
+                out[0] = rgb3[0];
+                out[1] = rgb3[1];
+                out[2] = rgb3[2];
+                out += 3;
             }
         }
     }
