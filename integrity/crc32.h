@@ -25,4 +25,13 @@ inline std::uint32_t crc32Of(std::string_view text, std::uint32_t previous = 0) 
     return crc32OfBytes(text.data(), text.size(), previous);
 }
 
+// The two ways the sum is computed, for tests and the benchmark: by tables, sixteen bytes a
+// step (everywhere), and by carry-less multiplication (x86-64 processors with PCLMULQDQ,
+// taken for 64 bytes or more when the processor has it). Both give the sum of crc32Of.
+namespace crcDetail {
+std::uint32_t sumByTables(const void* data, std::size_t size);
+bool carrylessSumAvailable();
+std::uint32_t sumByCarrylessMultiplication(const void* data, std::size_t size);  // by tables without it
+}  // namespace crcDetail
+
 }  // namespace zarvoni

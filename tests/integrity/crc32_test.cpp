@@ -66,14 +66,32 @@ TEST(Crc32, AnySplitGivesTheSumOfTheWhole) {
     }
 }
 
-TEST(Crc32, AgreesWithZlibAtEveryAlignmentAndLength) {
-    const std::string text = noise(300, 3);
+// Lengths around every step size of both ways of summing (16-byte slices, four lanes from
+// 1 KiB, 64-byte carry-less blocks) and at every alignment.
+TEST(Crc32, BothWaysAgreeWithZlibAtEveryAlignmentAndLength) {
+    const std::string text = noise(9000, 3);
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
+    for (std::size_t n : {1023u, 1024u, 1025u, 1040u, 4095u, 4096u, 4097u, 4163u, 8191u, 8960u}) lengths.push_back(n);
     for (std::size_t offset = 0; offset < 16; ++offset) {
-        for (std::size_t n = 0; n + offset <= text.size(); ++n) {
-            const auto* p = reinterpret_cast<const Bytef*>(text.data() + offset);
-            const auto expected = static_cast<std::uint32_t>(crc32(0, p, static_cast<uInt>(n)));
-            ASSERT_EQ(crc32OfBytes(text.data() + offset, n), expected) << "offset " << offset << " length " << n;
+        for (std::size_t n : lengths) {
+            const char* p = text.data() + offset;
+            const auto expected = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(p), static_cast<uInt>(n)));
+            ASSERT_EQ(crc32OfBytes(p, n), expected) << "offset " << offset << " length " << n;
+            ASSERT_EQ(crcDetail::sumByTables(p, n), expected) << "offset " << offset << " length " << n;
+            ASSERT_EQ(crcDetail::sumByCarrylessMultiplication(p, n), expected) << "offset " << offset << " length " << n;
         }
+    }
+}
+
+TEST(Crc32, LargePiecesContinueEachOther) {
+    const std::string text = noise(100'000, 5);
+    const auto expected = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+    for (std::size_t cut : {1u, 63u, 64u, 1000u, 30'000u, 99'999u}) {
+        crcInit();
+        crcUpdate(std::string_view(text).substr(0, cut));
+        crcUpdate(std::string_view(text).substr(cut));
+        EXPECT_EQ(crcFinal(), expected) << "cut at " << cut;
     }
 }
 
