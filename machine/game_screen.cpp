@@ -5,7 +5,7 @@
 #include "machine/machine_state.h"
 #include "machine/reel_drawing.h"
 #include "platform/cp737.h"
-#include <string>
+#include "startup/main_menu.h"
 
 namespace zarvoni {
 
@@ -27,21 +27,10 @@ void drawReelFrame(int top) {
     drawLine(316, top, 316, top + 117, kWhite, LineShape::line);
 }
 
-// The program's title line, as on the menu screen: name, version and credit centred in 80
-// columns.
-std::string titleLine() {
-    std::string_view title = "Zarvoni V5.0 - ένας κουλοχέρης για όλους, ξαναγραμμένος για σήμερα"_cp;
-    std::size_t left = (80 - title.size()) / 2;
-    std::string line(left, ' ');
-    line += title;
-    line.resize(80, ' ');
-    return line;
-}
-
 }  // namespace
 
 void drawGameScreen() {
-    printAt(30, 1, titleLine());
+    printAt(30, 1, titleBarText());  // the menu screen's title line
 
     drawReelFrame(330);
     drawReelFrame(30);

@@ -4,6 +4,7 @@
 #include "machine/lamps.h"
 #include "machine/reels.h"
 #include "platform/cp737.h"
+#include "startup/main_menu.h"
 #include "tests/machine/machine_fixture.h"
 
 using namespace zarvoni;
@@ -77,7 +78,7 @@ TEST_F(GameScreenTest, TextsStandWhereTheBoxesAre) {
     EXPECT_TRUE(textShows(16, 53, "Your win", 7));
     EXPECT_TRUE(textShows(17, 57, " 0     ", 7));
     EXPECT_TRUE(textShows(1, 33, "ZARVONI", 14));
-    EXPECT_TRUE(textShows(30, 1, "       Zarvoni V5.0 - ", 15));  // centred in the 80 columns
+    EXPECT_TRUE(textShows(30, 1, titleBarText(), 15));  // the menu screen's title line
     EXPECT_EQ(currentForeground(), 7);
 }
 
