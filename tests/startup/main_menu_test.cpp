@@ -179,6 +179,23 @@ TEST_F(MainMenuTest, AfterTheSettingsDialogTheFirstEntryIsMarkedAgain) {
     EXPECT_EQ(back, kFirstMarked);
 }
 
+TEST_F(MainMenuTest, AfterACancelledCoinEntryTheFirstEntryIsMarkedAgain) {
+    std::array<int, 3> back{};
+    std::vector<std::uint8_t> before, after;
+    look([&] { before = textMemory(); });
+    enter();
+    settle();
+    esc();  // the coin entry's field
+    look([&] {
+        back = entryColours();
+        after = textMemory();
+    });
+    esc();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(back, kFirstMarked);
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(MainMenuTest, LoopEntryRedrawsTheEntriesOnly) {
     std::string bar, frame;
     std::array<int, 3> colours{};
