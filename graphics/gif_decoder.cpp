@@ -191,8 +191,8 @@ void widen(const std::uint8_t* __restrict from, std::uint16_t* __restrict to, in
 
 constexpr int kTableSize = 4097;   // codes 0 to 4,096
 constexpr int kMaxCodes = 4096;    // a 12-bit code names at most entry 4,095
-// Long enough for the longest string the table can hold; a longer walk means the table
-// loops on itself, which only damaged data can make.
+// A string grows by one pixel an entry, so 4,096 entries hold none longer than this, with
+// the one pixel a code not yet in the table adds.
 constexpr int kPixelStackSize = 4097;
 constexpr int kMaxCodeSize = 12;
 // Pixels kept since the last clear code for copying strings (4 MB; the title picture needs
@@ -653,7 +653,7 @@ GifResult loadGifImage(std::string& fileName, std::int16_t screenMode, std::int1
     std::uint8_t minimumCodeSize = 0;
     if (!in.fetch(minimumCodeSize)) return GifResult::badCode;
     // Code sizes outside 2..12 bits and rows longer than the row buffer cannot be decoded.
-    if (minimumCodeSize < 1 || minimumCodeSize > 11 || width > kGifRowBufferSize) return GifResult::badCode;
+    if (minimumCodeSize < 1 || minimumCodeSize > 11 || width < 1 || width > kGifRowBufferSize) return GifResult::badCode;
     d.rowY = d.imageTop;
 
     if (!decodePixels(d, in, minimumCodeSize, bitsPerPixel)) return GifResult::badCode;
