@@ -29,8 +29,8 @@ namespace {
 enum class Answer : std::uint8_t { none, yes, no };
 
 Answer answerOf(const std::string& key) {
-    static const std::array<std::string, 4> yesKeys = {"N", "n", std::string("ν"_cp), std::string("Ν"_cp)};
-    static const std::array<std::string, 4> noKeys = {"O", "o", std::string("ο"_cp), std::string("Ο"_cp)};
+    static constexpr std::array<std::string_view, 4> yesKeys = {"N", "n", "ν"_cp, "Ν"_cp};
+    static constexpr std::array<std::string_view, 4> noKeys = {"O", "o", "ο"_cp, "Ο"_cp};
     for (const auto& k : yesKeys)
         if (key == k) return Answer::yes;
     for (const auto& k : noKeys)

@@ -23,8 +23,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace literals;
 
-const std::string kAsked{"'Ελενχος δεδομένων ... "_cp};
-const std::string kFailed{"λάθως βρέθηκε !"_cp};
+// The code page 737 bytes of a literal as a string. (Clang 14 fails to compile a string
+// constructed straight from the literal.)
+std::string text(std::string_view cp737) { return std::string(cp737); }
+
+const std::string kAsked = text("'Ελενχος δεδομένων ... "_cp);
+const std::string kFailed = text("λάθως βρέθηκε !"_cp);
 
 std::string shipped(std::string_view extension) {
     return sourceDir() + "/assets/data/ZARVONI" + std::string(extension);

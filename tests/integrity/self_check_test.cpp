@@ -25,11 +25,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace literals;
 
-const std::string kPassed{"Αυτοέλενχος ιου...Τέλος ... Ok."_cp};
-const std::string kWarned{"Αυτοέλενχος ιου...Τέλος ...Πρόβλημα..!"_cp};
-const std::string kQuestion{"Θες να συνεχειστεί η εκτέλεση και να αλλάξει το CRC table στο τρέχον;(Ν/Ο)"_cp};
-const std::string kNotFoundEnd{" δεν βρέθηκε προφανός άλλαξες δισκέττες."_cp};
-const std::string kNotFoundSecond{"Το πρόγραμμα δεν αποκλείετε να έχει προσβληθεί από ιο..."_cp};
+// The code page 737 bytes of a literal as a string. (Clang 14 fails to compile a string
+// constructed straight from the literal.)
+std::string text(std::string_view cp737) { return std::string(cp737); }
+
+const std::string kPassed = text("Αυτοέλενχος ιου...Τέλος ... Ok."_cp);
+const std::string kWarned = text("Αυτοέλενχος ιου...Τέλος ...Πρόβλημα..!"_cp);
+const std::string kQuestion = text("Θες να συνεχειστεί η εκτέλεση και να αλλάξει το CRC table στο τρέχον;(Ν/Ο)"_cp);
+const std::string kNotFoundEnd = text(" δεν βρέθηκε προφανός άλλαξες δισκέττες."_cp);
+const std::string kNotFoundSecond = text("Το πρόγραμμα δεν αποκλείετε να έχει προσβληθεί από ιο..."_cp);
 
 std::uint32_t storedSum(const std::string& bytes) {
     std::uint32_t v = 0;
@@ -115,11 +119,11 @@ TEST_F(SelfCheck, WarningTextsNameTheProgram) {
     EXPECT_EQ(check(), 2);
     const std::string lines[] = {
         kWarned,
-        std::string("Το αρχείο "_cp) + path + std::string(" ΕΧΕΙ ΑΛΛΑΞΕΙ ΠΡΟΦΑΝΟΣ ΑΠΟ ΙΟ!!!!!!"_cp),
-        std::string("Εαν είσε ΣΙΓΟΥΡΟΣ ότι δεν έχει πειραχτεί από ιο τότε μπωρείς να το"_cp),
-        std::string("χρησημοποιείς έτσι επιλέγοντας (Ν)αι.(Χωρίς αυτό το μύνημα.)"_cp),
-        std::string("Εάν πιστεύεις ότι το αρχείο "_cp) + path + std::string(" έχει προσβληθεί από ιο"_cp),
-        std::string("τότε ο ιος είναι στην μνήμη!!!!!"_cp),
+        text("Το αρχείο "_cp) + path + text(" ΕΧΕΙ ΑΛΛΑΞΕΙ ΠΡΟΦΑΝΟΣ ΑΠΟ ΙΟ!!!!!!"_cp),
+        text("Εαν είσε ΣΙΓΟΥΡΟΣ ότι δεν έχει πειραχτεί από ιο τότε μπωρείς να το"_cp),
+        text("χρησημοποιείς έτσι επιλέγοντας (Ν)αι.(Χωρίς αυτό το μύνημα.)"_cp),
+        text("Εάν πιστεύεις ότι το αρχείο "_cp) + path + text(" έχει προσβληθεί από ιο"_cp),
+        text("τότε ο ιος είναι στην μνήμη!!!!!"_cp),
         kQuestion,
     };
     // Long lines wrap onto the next row; read the screen as one text.
@@ -134,7 +138,7 @@ TEST_F(SelfCheck, WarningTextsNameTheProgram) {
 }
 
 TEST_F(SelfCheck, EveryYesKeyStoresTheSumAndTheNextStartPasses) {
-    for (std::string key : {std::string("N"), std::string("n"), std::string("ν"_cp), std::string("Ν"_cp)}) {
+    for (std::string_view key : {std::string_view("N"), std::string_view("n"), "ν"_cp, "Ν"_cp}) {
         std::string bytes = stampedProgram(5000);
         putSum(bytes, 0x12345678);
         install(bytes);
@@ -155,7 +159,7 @@ TEST_F(SelfCheck, EveryYesKeyStoresTheSumAndTheNextStartPasses) {
 }
 
 TEST_F(SelfCheck, EveryNoKeyStopsWithoutWriting) {
-    for (std::string key : {std::string("O"), std::string("o"), std::string("ο"_cp), std::string("Ο"_cp)}) {
+    for (std::string_view key : {std::string_view("O"), std::string_view("o"), "ο"_cp, "Ο"_cp}) {
         std::string bytes = stampedProgram(5000);
         putSum(bytes, 0);
         install(bytes);
@@ -227,10 +231,10 @@ TEST_F(SelfCheck, MissingShortOrUnreadableFileTakesTheNotFoundPath) {
         EXPECT_EQ(check(), 2);
         std::string screen;
         for (int row = 1; row <= 25; ++row) screen += hpc.textRow(row);
-        const std::string first = std::string("Το αρχείο "_cp) + path + kNotFoundEnd;
+        const std::string first = text("Το αρχείο "_cp) + path + kNotFoundEnd;
         const std::size_t at = screen.find(first);
         ASSERT_NE(at, std::string::npos);
-        EXPECT_EQ(at, c.logStarted ? std::string("Αυτοέλενχος ιου..."_cp).size() : 0u);
+        EXPECT_EQ(at, c.logStarted ? text("Αυτοέλενχος ιου..."_cp).size() : 0u);
         EXPECT_NE(screen.find(kNotFoundSecond, at + first.size()), std::string::npos);
         clearFileFaults();
     }
