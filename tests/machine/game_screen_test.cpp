@@ -2,8 +2,10 @@
 
 #include "machine/game_screen.h"
 #include "machine/lamps.h"
+#include "machine/machine_events.h"
 #include "machine/reels.h"
 #include "platform/cp737.h"
+#include "startup/events.h"
 #include "startup/main_menu.h"
 #include "tests/machine/machine_fixture.h"
 
@@ -125,11 +127,17 @@ TEST_F(LampTest, SecondTickAlternatesTheWinningPairBoxesWithTheirTones) {
     EXPECT_EQ(machine.pixel(30, 340), 1);  // the box outlines stay blue
 }
 
-TEST_F(LampTest, WithSoundOffLampsAndBoxesStillMoveEverySecond) {
-    machineState().soundOn = 0;
+TEST_F(LampTest, WithSoundOffByF2LampsAndBoxesStillMoveEverySecond) {
+    bindProgramEvents();
+    bindMachineEvents();
+    auto pressF2 = [&] {
+        machine.pressKey(0, 0x3C);
+        pollKey();
+    };
+    pressF2();
+    ASSERT_EQ(machineState().soundOn, 0);
     lampStep();
     EXPECT_EQ(lampColour(1), litColour(1));
-    machine.bindEvent(Event::timer, onSecondTick);
     machine.setEventState(Event::timer, EventState::on);
     std::vector<int> pairs;
     double until = machine.now_s() + 3.5;
@@ -141,6 +149,11 @@ TEST_F(LampTest, WithSoundOffLampsAndBoxesStillMoveEverySecond) {
     EXPECT_EQ(pairs, (std::vector<int>{1, 2, 1}));
     EXPECT_EQ(lowerBox(), 8);
     EXPECT_TRUE(backend.toneLog().empty());
+    // Sound back on: the very next lamp step is heard.
+    pressF2();
+    lampStep();
+    ASSERT_EQ(backend.toneLog().size(), 1u);
+    EXPECT_DOUBLE_EQ(backend.toneLog()[0].frequency_hz, Pc::speakerFrequency(110));
 }
 
 }  // namespace
