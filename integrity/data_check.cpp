@@ -14,6 +14,10 @@ namespace zarvoni {
 
 using namespace literals;
 
+namespace {
+constexpr std::size_t kBlockBytes = 64 * 1024;
+}
+
 void checkDataFiles() {
     printText("'Ελενχος δεδομένων ... "_cp, false);
     crcInit();
@@ -22,9 +26,13 @@ void checkDataFiles() {
         const bool icon = extension != ".OVL";
         try {
             ByteFile file(directory + "ZARVONI" + std::string(extension));
-            // Bytes of an icon beyond its size take no part.
-            const std::size_t count = icon ? kIconFileSize : static_cast<std::size_t>(file.length());
-            crcUpdate(file.read(count));
+            if (icon) {
+                crcUpdate(file.read(kIconFileSize));  // bytes beyond an icon's size take no part
+            } else {
+                // The whole picture, a block at a time, however large the file has become.
+                for (std::string block = file.read(kBlockBytes); !block.empty(); block = file.read(kBlockBytes))
+                    crcUpdate(block);
+            }
         } catch (const RuntimeError& e) {
             // A missing file adds nothing, and so the sum differs; other errors go to the trap.
             if (e.code() != errorCode::fileNotFound) throw;
