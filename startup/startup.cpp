@@ -6,6 +6,7 @@
 #include "integrity/adapter.h"
 #include "integrity/data_check.h"
 #include "integrity/self_check.h"
+#include "machine/machine_state.h"
 #include "machine/random.h"
 #include "machine/reels.h"
 #include "platform/cp737.h"
@@ -66,6 +67,12 @@ void runStartup() {
     setTextColors(7);
 
     checkProgramFile();
+
+    // A sound switch pressed before this point does not count: every run starts with sound.
+    MachineState& machine = machineState();
+    machine.winningPair = 2;
+    machine.lampPos = 4;
+    machine.soundOn = 1;
 
     std::string name = adapterName();
     printText("", true);
