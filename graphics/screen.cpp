@@ -126,34 +126,55 @@ void putCharacter(std::uint8_t ch) {
 // Sprites: each plane row of a picture up to 56 pixels wide fits one 64-bit word, so a row
 // is a few word operations instead of a loop over bytes.
 template <PutAction action>
+inline std::uint64_t combine(std::uint64_t d, std::uint64_t bits, std::uint64_t mask) {
+    if constexpr (action == PutAction::copy) return (d & ~mask) | (bits & mask);
+    else if constexpr (action == PutAction::invertedCopy) return (d & ~mask) | (~bits & mask);
+    else if constexpr (action == PutAction::orPixels) return d | (bits & mask);
+    else if constexpr (action == PutAction::andPixels) return d & (bits | ~mask);
+    else return d ^ (bits & mask);
+}
+
+template <PutAction action>
 void putNarrow(Pc& m, int x, int y, const Picture& picture, int w, int h) {
     const int strip = (w + 7) / 8, bpl = m.bytesPerLine(), shift = x & 7;
-    const std::uint64_t mask = (~0ull << (64 - w)) >> shift;
+    // Big-endian view: the leftmost pixel is the top bit, so a shift moves pixels right.
+    const std::uint64_t maskBE = (~0ull << (64 - w)) >> shift;
+    const std::uint64_t maskLE = __builtin_bswap64(maskBE);  // the same mask in memory order
     const std::size_t size = picture.size();
     std::array<std::uint8_t*, 4> planes{m.planes(0), m.planes(1), m.planes(2), m.planes(3)};
     std::size_t at = 4;
     std::size_t rowStart = static_cast<std::size_t>(y * bpl + (x >> 3));
+    if constexpr (action == PutAction::copy) {
+        if (shift == 0 && w == 32) {
+            // The reel symbols: whole bytes in place, the picture's bytes are the screen's.
+            const std::uint8_t* src = &picture[at];
+            for (int row = 0; row < h; ++row, rowStart += static_cast<std::size_t>(bpl), src += 16) {
+                std::memcpy(planes[0] + rowStart, src, 4);
+                std::memcpy(planes[1] + rowStart, src + 4, 4);
+                std::memcpy(planes[2] + rowStart, src + 8, 4);
+                std::memcpy(planes[3] + rowStart, src + 12, 4);
+            }
+            return;
+        }
+    }
     for (int row = 0; row < h; ++row, rowStart += static_cast<std::size_t>(bpl)) {
         for (int p = 0; p < 4; ++p, at += static_cast<std::size_t>(strip)) {
             std::uint64_t bits;
             if (at + 8 <= size) {
                 std::memcpy(&bits, &picture[at], 8);
-                bits = __builtin_bswap64(bits);
             } else {
                 bits = 0;
-                for (int b = 0; b < strip; ++b) bits |= static_cast<std::uint64_t>(picture[at + static_cast<std::size_t>(b)]) << (56 - 8 * b);
+                std::memcpy(&bits, &picture[at], static_cast<std::size_t>(strip));
             }
-            bits >>= shift;
             std::uint8_t* dst = planes[static_cast<std::size_t>(p)] + rowStart;
             std::uint64_t d;
             std::memcpy(&d, dst, 8);
-            d = __builtin_bswap64(d);
-            if constexpr (action == PutAction::copy) d = (d & ~mask) | (bits & mask);
-            else if constexpr (action == PutAction::invertedCopy) d = (d & ~mask) | (~bits & mask);
-            else if constexpr (action == PutAction::orPixels) d |= bits & mask;
-            else if constexpr (action == PutAction::andPixels) d &= bits | ~mask;
-            else d ^= bits & mask;
-            d = __builtin_bswap64(d);
+            if (shift == 0) {
+                // Byte-aligned: pixels stay in their bytes, no reordering needed.
+                d = combine<action>(d, bits, maskLE);
+            } else {
+                d = __builtin_bswap64(combine<action>(__builtin_bswap64(d), __builtin_bswap64(bits) >> shift, maskBE));
+            }
             std::memcpy(dst, &d, 8);
         }
     }
