@@ -22,11 +22,13 @@ bool admitted(unsigned char ch, std::int16_t filter, std::string_view allowed) {
     return false;
 }
 
-// The program's reading of a number: leading blanks, tabs and line feeds skipped, an
-// optional sign, digits and a fraction; the first other character ends it.
-double textValue(std::string_view s) {
+// The program's reading of a number: blanks, tabs and line feeds skipped wherever they
+// stand, an optional sign, digits and a fraction; the first other character ends it.
+double textValue(std::string_view text) {
+    std::string s;
+    for (char ch : text)
+        if (ch != ' ' && ch != '\t' && ch != '\n') s += ch;
     std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n')) ++i;
     double sign = 1;
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) sign = s[i++] == '-' ? -1 : 1;
     double value = 0;

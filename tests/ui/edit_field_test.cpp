@@ -222,13 +222,13 @@ TEST_F(EditField, EscIsCheckedAgainstMaxValueToo) {
     EXPECT_EQ(o.result, 1);
 }
 
-TEST_F(EditField, NumberValueReadsSignAndFraction) {
+TEST_F(EditField, NumberValueReadsSignAndFractionAndSkipsBlanksWherever) {
     struct Case {
         std::string_view typed;
         bool accepted;  // by maxValue 10
     };
     for (Case c : {Case{"10", true}, Case{"10.5", false}, Case{"-99", true}, Case{" 11", false}, Case{"1-5", true},
-                   Case{"--50", true}, Case{".", true}}) {
+                   Case{"--50", true}, Case{".", true}, Case{"1 1", false}, Case{"- 1 1", true}}) {
         keys(c.typed);
         keys("\r");
         if (!c.accepted) keys("\r");  // the restarted field, empty, is accepted
