@@ -1,5 +1,5 @@
 // Draws every shipped icon through the game's own loader, side by side at 4× size, into
-// icon-sheet.png in the build directory: the picture of the art in docs/ comes from here.
+// icon-sheet.png in the build directory: docs/icons.png is a copy of it.
 #include <gtest/gtest.h>
 
 #include "graphics/icon_loader.h"
@@ -45,5 +45,5 @@ TEST_F(IconSheet, EveryShippedIconDrawsAndTheSheetIsWritten) {
                 p[2] = static_cast<std::uint8_t>(dacTo8(c.b) / (dropped ? 3 : 1));
             }
     }
-    EXPECT_TRUE(writePng("icon-sheet.png", rgb, width, height));
+    EXPECT_TRUE(writePng(zarvoni::testing::binDir() + "/../icon-sheet.png", rgb, width, height));
 }
