@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "machine/cris_cross.h"
 #include "machine/idle_state.h"
 #include "machine/lower_reels.h"
 #include "machine/lower_spin.h"
 #include "machine/game_screen.h"
+#include "machine/game_text.h"
 #include "machine/reel_drawing.h"
 #include "tests/machine/machine_fixture.h"
 
@@ -132,6 +134,30 @@ TEST_F(LowerSpinTest, AllReelsHeldCostsOneCoinAndMovesNothing) {
     EXPECT_TRUE(textShows(12, 16, " 9 ", 7));
     EXPECT_EQ(pitches(), speaker({kSpin_hz}));
     EXPECT_FALSE(machineState().holdsOffered);  // a losing spin flips it
+}
+
+TEST_F(LowerSpinTest, ASpinClearsTheHoldMarksAndTheCrisCrossAnnouncement) {
+    auto seedWithCrisCross = [](std::uint32_t from) {
+        for (std::uint32_t s = from;; ++s) {
+            seedRandom(s);
+            double r1 = randomUniform();
+            if (crisCrossFirstDrawPasses(r1) && crisCrossSecondDrawPasses(randomUniform())) return s;
+        }
+    };
+    for (bool crisCross : {false, true}) {
+        SCOPED_TRACE(crisCross);
+        placeReels({positionWithMiddle(1, 1), positionWithMiddle(2, 2), positionWithMiddle(3, 4)});
+        machineState().holdsOffered = true;
+        machineState().held = {true, true, true};
+        // Marks under the reels and over the announcement's place; the cell after each stays.
+        printAt(kHoldMarkRow, 32, std::string(14, 'Z') + "#");
+        printAt(17, 33, std::string(13, 'Z') + "#");
+        seedRandom(crisCross ? seedWithCrisCross(1) : seedWithoutCrisCross(1));
+        spinLower();
+        EXPECT_EQ(machineState().crisCross, crisCross);
+        EXPECT_TRUE(textShows(kHoldMarkRow, 32, std::string(14, ' ') + "#", 7));
+        EXPECT_TRUE(textShows(17, 33, std::string(13, ' ') + "#", 7));
+    }
 }
 
 TEST_F(LowerSpinTest, Reel1IsResetAndShownAtPosition0WhenTheSpinHasNoHolds) {

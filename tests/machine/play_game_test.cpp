@@ -193,6 +193,46 @@ TEST_F(PlayGameTest, LosingTheLastCoinPlaysEffect2AndTheMessage) {
     EXPECT_TRUE(textScreenAsBefore());
 }
 
+// The first seed, from `from` on, whose next spin from the start of a game wins.
+std::uint32_t seedForWinningSpin(std::uint32_t from);
+
+// With one coin a winning spin leaves 0 coins but the game goes on while the win is pending;
+// the gamble then stops the light with "." until the win is lost, and the game with it.
+TEST_F(PlayGameTest, WithTheLastCoinAWinKeepsTheGameUntilTheGambleLosesIt) {
+    std::uint32_t seed = seedForWinningSpin(1);
+    paintMenuScreen();
+    resetMachineState();
+    settings().gambleLimit = 1000000;  // gambled on and on: no question, no carry-up
+    seedRandom(seed);
+    key(kBackspace);
+    key(kBackspace);
+    type("1");
+    key(kEnter);
+    settle();
+    key(kEnter);  // the spin
+    bool aliveWithWin = false;
+    thenAtIdle([&] {
+        const MachineState& m = machineState();
+        aliveWithWin = m.coins == 0 && m.win > 0 && currentScreenMode() == ScreenMode::graphics640x480 &&
+                       machine.eventState(Event::timer) == EventState::on;
+    });
+    // Each stop doubles or loses; a lost win ends the game at the next idle state.
+    bool lostWithNothingLeft = false;
+    for (int stop = 0; stop < 60; ++stop) {
+        type(".");
+        thenAtIdle([&] {
+            const MachineState& m = machineState();
+            if (textShows(13, 30, "   Συγνώμη έχασες....."_cp, 7))
+                lostWithNothingLeft = m.coins == 0 && m.win == 0 && m.upperCredit == 0;
+        });
+    }
+    playGame();
+    EXPECT_TRUE(aliveWithWin);
+    EXPECT_TRUE(lostWithNothingLeft);
+    EXPECT_EQ(currentScreenMode(), ScreenMode::text80x25);
+    EXPECT_TRUE(textScreenAsBefore());
+}
+
 TEST_F(PlayGameTest, ASecondGameResetsTheLowerReelsAndKeepsTheUpperOnes) {
     key(kEnter);
     settle();
@@ -270,6 +310,19 @@ std::uint32_t seedForLosingSpin(std::uint32_t from) {
         GameState next = spinLower();
         setScreenMode(mode);
         if (next == GameState::idle) return seed;
+    }
+}
+
+std::uint32_t seedForWinningSpin(std::uint32_t from) {
+    for (std::uint32_t seed = from;; ++seed) {
+        resetMachineState();
+        machineState().coins = 2;
+        seedRandom(seed);
+        ScreenMode mode = currentScreenMode();
+        setScreenMode(ScreenMode::graphics640x480);
+        GameState next = spinLower();
+        setScreenMode(mode);
+        if (next == GameState::winArrival) return seed;
     }
 }
 
