@@ -272,7 +272,9 @@ TEST(WriteConfiguration, ReadOnlyDirectoryOrFileIsNotWrittenOver) {
         }
         if (geteuid() == 0) {
             ASSERT_EQ(chown(dir.path.c_str(), kNobody, kNobody), 0);
-            if (c.fileThere) ASSERT_EQ(chown((dir.path + "ZARVONI.CFG").c_str(), kNobody, kNobody), 0);
+            if (c.fileThere) {
+                ASSERT_EQ(chown((dir.path + "ZARVONI.CFG").c_str(), kNobody, kNobody), 0);
+            }
         }
         ASSERT_EQ(chmod(dir.path.c_str(), c.directoryMode), 0);
         pid_t child = fork();

@@ -119,7 +119,9 @@ TEST_F(DataCheck, DamageFailsWithExitCodeThree) {
         setScreenMode(ScreenMode::text80x25);
         EXPECT_EQ(check(), c.passes ? -1 : 3);
         EXPECT_EQ(hpc.textRow(1).substr(0, kAsked.size() + 3), kAsked + (c.passes ? "Ok." : kFailed.substr(0, 3)));
-        if (!c.passes) EXPECT_EQ(hpc.textRow(1).substr(kAsked.size(), kFailed.size()), kFailed);
+        if (!c.passes) {
+            EXPECT_EQ(hpc.textRow(1).substr(kAsked.size(), kFailed.size()), kFailed);
+        }
     }
     EXPECT_FALSE(fs::exists(file(".tmp")));
 }

@@ -148,7 +148,9 @@ TEST_F(PlayGameTest, QuitQuestionEndsOnlyOnAYes) {
         if (!c.ends) quit();
         playGame();
         EXPECT_EQ(stillPlaying, !c.ends);
-        if (!c.ends) EXPECT_TRUE(questionGone);
+        if (!c.ends) {
+            EXPECT_TRUE(questionGone);
+        }
         EXPECT_EQ(machineState().coins, 40);  // no spin was played
         EXPECT_TRUE(textScreenAsBefore());
     }
