@@ -71,9 +71,10 @@ void scrollUp() {
         std::memmove(t, t + 160, 160 * 24);
         std::uint8_t attr = textAttribute() & 0x7F;
         for (int c = 0; c < 80; ++c) {
-            m.poke(Pc::kTextBase + 24 * 160 + c * 2, ' ');
-            m.poke(Pc::kTextBase + 24 * 160 + c * 2 + 1, attr);
+            t[24 * 160 + c * 2] = ' ';
+            t[24 * 160 + c * 2 + 1] = attr;
         }
+        m.markVideoChanged();
         return;
     }
     int bpl = m.bytesPerLine(), cell = m.cellHeight(), h = m.pixelHeight();
@@ -471,7 +472,7 @@ public:
                     else bad("unknown M command");
                     break;
                 }
-                case 'T': ms.tempo = number(32, 255); break;
+                case 'T': ms.tempo = number(32, kLargestNumber); break;  // 32 or more, no upper limit of its own
                 case 'L': ms.length = number(1, 64); break;
                 case 'O': ms.octave = number(0, 6); break;
                 case '<': if (ms.octave > 0) --ms.octave; break;
@@ -502,6 +503,8 @@ public:
     }
 
 private:
+    static constexpr int kLargestNumber = 100000;
+
     [[noreturn]] void bad(const std::string& why) { throw invalidArgument("music: " + why); }
 
     int number(int lo, int hi) {
@@ -509,7 +512,7 @@ private:
         long v = 0;
         while (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_]))) {
             v = v * 10 + (s_[i_++] - '0');
-            if (v > 100000) bad("number too large");
+            if (v > kLargestNumber) bad("number too large");
         }
         if (v < lo || v > hi) bad("value out of range");
         return static_cast<int>(v);

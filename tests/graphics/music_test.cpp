@@ -38,6 +38,12 @@ TEST_F(MusicTest, NoteLengthsFollowTempoLengthDotsAndArticulation) {
     EXPECT_NEAR(n[0].length_s, 0.25 * 1.5, 1e-9);   // legato: the whole dotted eighth
     EXPECT_NEAR(n[1].length_s, 1.0 * 0.75, 1e-9);   // staccato half
     EXPECT_NEAR(n[2].length_s, 0.25 * 0.875, 1e-9);  // normal sixteenth at tempo 60
+    backend.clearToneLog();
+    playMusic("T32 C T300 C");  // the tempo has a lower limit only
+    n = notes();
+    ASSERT_EQ(n.size(), 2u);
+    EXPECT_NEAR(n[0].length_s, 240.0 / (32 * 4) * 0.875, 1e-9);
+    EXPECT_NEAR(n[1].length_s, 240.0 / (300 * 4) * 0.875, 1e-9);
 }
 
 TEST_F(MusicTest, PitchByOctaveNoteNumbersFlatsAndOctaveDown) {

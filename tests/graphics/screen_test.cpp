@@ -124,7 +124,11 @@ TEST_F(ScreenTest, LineEndOnRow30ScrollsTheGraphicsScreenBySixteenRows) {
     EXPECT_EQ(cursorRow(), 30);
 }
 
-TEST_F(ScreenTest, LineEndOnRow25ScrollsTheTextScreen) {
+// Monochrome adapters keep their text at B000h; the scroll blanks the row there.
+class TextScroll : public ::testing::TestWithParam<Adapter> {};
+
+TEST_P(TextScroll, LineEndOnRow25ScrollsTheTextScreen) {
+    zarvoni::testing::HeadlessPc hpc(GetParam());
     setScreenMode(ScreenMode::text80x25);
     locateCursor(1, 1);
     printText("top", true);
@@ -133,10 +137,13 @@ TEST_F(ScreenTest, LineEndOnRow25ScrollsTheTextScreen) {
     printText("bottom", true);
     EXPECT_EQ(hpc.textRow(24).substr(0, 6), "bottom");
     EXPECT_EQ(hpc.textRow(25), std::string(80, ' '));
+    EXPECT_EQ(hpc.attributeAt(25, 1), 0x1E);
     EXPECT_NE(hpc.textRow(1).substr(0, 3), "top");
     EXPECT_EQ(cursorRow(), 25);
     EXPECT_EQ(cursorColumn(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Adapters, TextScroll, ::testing::Values(Adapter::vga, Adapter::hercules, Adapter::mda));
 
 TEST_F(ScreenTest, TextGoesToCellsInTheCurrentColoursAndBlinkUsesForegroundAbove15) {
     locateCursor(3, 78);
