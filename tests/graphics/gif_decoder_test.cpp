@@ -206,6 +206,22 @@ TEST_F(GifTest, FitOfAPictureTooSmallForAScaleIsOutOfRange) {
     EXPECT_TRUE(screenMatches(machine, 2, [](int, int) { return -1; }));
 }
 
+// No scale fits an empty picture (the fit would divide by zero): refused, nothing drawn.
+TEST_F(GifTest, FitOfAPictureWithoutWidthOrHeightIsOutOfRange) {
+    for (const auto& [width, height] : {std::pair{0, 10}, std::pair{10, 0}}) {
+        SCOPED_TRACE(width);
+        const IndexedPicture picture = makePicture(10, 10, 4, PictureKind::noise, 6u);
+        CraftedGif gif = craftedFor(picture, false, packCodes(lzwCodes(picture.pixels, 4, {})));
+        gif.width = width;
+        gif.height = height;
+        const std::string path = dir.file("Z.GIF");
+        writeFile(path, gif.bytes());
+        prepareScreen(2);
+        EXPECT_EQ(decode(path, 2, 0, 0, 0, -1, -1), GifResult::outOfRange);
+        EXPECT_TRUE(screenMatches(machine, 2, [](int, int) { return -1; }));
+    }
+}
+
 TEST_F(GifTest, PictureWiderThanTheScreenWithNegativeOffsetSkipsItsLeftColumns) {
     const IndexedPicture picture = makePicture(1000, 50, 4, PictureKind::noise, 5u);
     const std::string path = dir.file("W.GIF");
