@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "config/number_text.h"
+#include "graphics/number_text.h"
 #include "graphics/screen.h"
 #include "integrity/dos_files.h"
 #include "platform/cp737.h"

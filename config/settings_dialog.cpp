@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "config/configuration.h"
-#include "config/number_text.h"
+#include "graphics/number_text.h"
 #include "config/settings.h"
 #include "graphics/screen.h"
 #include "platform/cp737.h"

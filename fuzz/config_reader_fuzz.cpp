@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "config/configuration.h"
-#include "config/number_text.h"
+#include "graphics/number_text.h"
 #include "graphics/screen.h"
 #include "platform/errors.h"
 #include "platform/headless_backend.h"

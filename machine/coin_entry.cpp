@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "config/number_text.h"
+#include "graphics/number_text.h"
 #include "graphics/screen.h"
 #include "machine/game_screen.h"
 #include "machine/machine_state.h"

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "graphics/number_text.h"
 #include "graphics/screen.h"
 
 namespace zarvoni {
@@ -20,24 +21,6 @@ bool admitted(unsigned char ch, std::int16_t filter, std::string_view allowed) {
         case EditFilter::allowedOnly: return allowed.find(static_cast<char>(ch)) != std::string_view::npos;
     }
     return false;
-}
-
-// The program's reading of a number: blanks, tabs and line feeds skipped wherever they
-// stand, an optional sign, digits and a fraction; the first other character ends it.
-double textValue(std::string_view text) {
-    std::string s;
-    for (char ch : text)
-        if (ch != ' ' && ch != '\t' && ch != '\n') s += ch;
-    std::size_t i = 0;
-    double sign = 1;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) sign = s[i++] == '-' ? -1 : 1;
-    double value = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) value = value * 10 + (s[i++] - '0');
-    if (i < s.size() && s[i] == '.') {
-        double scale = 0.1;
-        for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i, scale /= 10) value += (s[i] - '0') * scale;
-    }
-    return sign * value;
 }
 
 }  // namespace
@@ -143,7 +126,7 @@ void editField(std::string& text, std::int16_t width, std::int16_t filter, std::
         int blanks = static_cast<int>(w) - static_cast<int>(text.size()) + 1;
         printText(" " + shown + std::string(static_cast<std::size_t>(blanks > 0 ? blanks : 0), ' '), false);
         if (!masked) locateCursor(row, c, 0);
-        if (static_cast<EditFilter>(filter) == EditFilter::number && textValue(text) > maxValue) continue;
+        if (static_cast<EditFilter>(filter) == EditFilter::number && textToNumber(text) > maxValue) continue;
         return;
     }
 }

@@ -1,7 +1,7 @@
-// The program's rule for reading a text as a number, as the configuration file and the
-// settings fields use it: blanks, tabs and line feeds are skipped wherever they stand; an
-// optional sign, digits and an optional decimal fraction follow; the first other character
-// ends the number; a text without a number reads as 0.
+// The program's rule for reading a text as a number, the counterpart of numberText: the
+// configuration file, the input field and the coin entry use it. Blanks, tabs and line feeds
+// are skipped wherever they stand; an optional sign, digits and an optional decimal fraction
+// follow; the first other character ends the number; a text without a number reads as 0.
 #pragma once
 
 #include <cstdint>

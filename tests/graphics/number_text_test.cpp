@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config/number_text.h"
+#include "graphics/number_text.h"
 
 using namespace zarvoni;
 

@@ -1,4 +1,4 @@
-#include "config/number_text.h"
+#include "graphics/number_text.h"
 
 #include <cmath>
 #include <cstdlib>
