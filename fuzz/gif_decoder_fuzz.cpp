@@ -1,37 +1,16 @@
 // libFuzzer target for loadGifImage. An input is eight bytes of arguments followed by the
 // file: screen mode, palette timing, the two offsets and the two scales.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_machine.h"
 #include "graphics/gif_decoder.h"
 #include "platform/errors.h"
-#include "platform/headless_backend.h"
-#include "platform/pc.h"
 
 using namespace zarvoni;
 
 namespace {
-
-struct Machine {
-    HeadlessBackend backend;
-    Pc pc{backend};
-    PcScope scope{pc};
-    std::string path;
-    Machine() {
-        const char* tmp = std::getenv("TMPDIR");
-        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/zarvoni-gif-fuzz-" + std::to_string(getpid()) + ".gif";
-    }
-    ~Machine() { std::remove(path.c_str()); }
-};
-
-Machine& machine() {
-    static Machine m;
-    return m;
-}
 
 // A few scales the program and the tests use, and any other 16-bit value.
 std::int16_t scaleFrom(std::uint8_t selector, std::uint8_t value) {
@@ -57,7 +36,7 @@ VideoMode videoModeFor(int gifMode) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 8) return 0;
-    Machine& m = machine();
+    static fuzzing::FuzzMachine m("gif", "FUZZ.GIF");
     const int mode = data[0] % 6 == 5 ? 7 : data[0] % 6;
     const int timing = data[1] % 3;
     const auto xOffset = static_cast<std::int16_t>(static_cast<std::int8_t>(data[2]) * 3);
@@ -65,13 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int16_t xScale = scaleFrom(data[4], data[5]);
     std::int16_t yScale = scaleFrom(data[6], data[7]);
 
-    std::FILE* f = std::fopen(m.path.c_str(), "wb");
-    if (!f) std::abort();
-    std::fwrite(data + 8, 1, size - 8, f);
-    std::fclose(f);
+    m.writeFile(data + 8, size - 8);
 
     m.pc.setVideoMode(videoModeFor(mode));
-    std::string name = m.path;
+    std::string name = m.file;
     GifResult r = GifResult::drawn;
     try {
         r = loadGifImage(name, static_cast<std::int16_t>(mode), static_cast<std::int16_t>(timing), xOffset, yOffset, xScale,
