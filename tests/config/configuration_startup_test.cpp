@@ -250,7 +250,7 @@ TEST(ConfigurationWriteFailure, FailedSaveKeepsTheOldFileAndEndsThroughTheErrorT
         bool readOnlyFile;
     } ways[] = {
         {"a write that fails (file size limit)", {.fileSize_bytes = 8}, false},
-        {"a read-only file", {.asNobody = true}, true},
+        {"a read-only file", {.asNobody = true, .fileSize_bytes = std::nullopt}, true},
     };
     for (const Way& way : ways) {
         ProgramDir dir;
