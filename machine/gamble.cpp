@@ -21,8 +21,6 @@ using namespace zarvoni::literals;
 
 namespace {
 
-constexpr std::string_view kZeroWin = " 0      ";
-constexpr std::string_view kZeroWinWide = " 0        ";
 constexpr int kQuestionRow = 13, kQuestionColumn = 30;
 
 void timerOn() { pc().setEventState(Event::timer, EventState::on); }
@@ -46,7 +44,7 @@ GameState stopTheLight(bool byEnter) {
         return GameState::winDecision;
     }
     timerOff();
-    printAt(box::winRow, box::winColumn, kZeroWin);
+    printAt(box::winRow, box::winColumn, kZeroText);
     playEffect(effect::gambleLoses);
     m.win = 0;
     return GameState::idle;
@@ -90,11 +88,7 @@ GameState runGamble() {
 
 GameState takeWin() {
     MachineState& m = machineState();
-    playEffect(effect::paidIntoCoins);
-    countTransfer(m.win, m.coins, box::winRow, box::winColumn, box::coinsRow, box::coinsColumn);
-    m.coins += m.win;
-    m.win = 0;
-    printAt(box::winRow, box::winColumn, kZeroWin);
+    payIntoCoins(m.win, box::winRow, box::winColumn);
     printNumberAt(box::coinsRow, box::coinsColumn, m.coins);
     return GameState::idle;
 }
@@ -105,7 +99,7 @@ GameState carryWinUp() {
     m.upperCredit = m.win;  // the upper credit is always 0 while the lower reels play
     m.win = 0;
     printNumberAt(box::upperCreditRow, box::upperCreditColumn, m.upperCredit);
-    printAt(box::winRow, box::winColumn, kZeroWinWide);
+    printAt(box::winRow, box::winColumn, kZeroTextWide);
     return GameState::upperGame;
 }
 

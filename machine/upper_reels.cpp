@@ -19,8 +19,6 @@ namespace zarvoni {
 namespace {
 
 constexpr Symbol kUpperTimesK = 10;
-constexpr std::string_view kZeroWin = " 0      ";
-constexpr std::string_view kZeroCreditWide = " 0        ";
 constexpr int kStakeRow = 13, kStakeColumn = 31;
 constexpr int kLightMagenta = 13, kGameText = 7;
 constexpr char kEsc = 27, kEnter = 13;
@@ -44,12 +42,7 @@ std::string waitForKey() {
 
 // Both ways into the coins: the take in the chooser and the cash-out above endCoins.
 GameState payCreditIntoCoins() {
-    MachineState& m = machineState();
-    playEffect(effect::paidIntoCoins);
-    countTransfer(m.upperCredit, m.coins, box::upperCreditRow, box::upperCreditColumn, box::coinsRow, box::coinsColumn);
-    m.coins += m.upperCredit;
-    m.upperCredit = 0;
-    printAt(box::winRow, box::winColumn, kZeroWin);
+    payIntoCoins(machineState().upperCredit, box::upperCreditRow, box::upperCreditColumn);
     return GameState::idle;
 }
 
@@ -124,7 +117,7 @@ GameState runUpperReels() {
         if (m.upperCredit > settings().endCoins) return payCreditIntoCoins();
         if (m.upperCredit < kStakePerLevel) {
             m.win = m.upperCredit;
-            printAt(box::upperCreditRow, box::upperCreditColumn, kZeroCreditWide);
+            printAt(box::upperCreditRow, box::upperCreditColumn, kZeroTextWide);
             printNumberAt(box::winRow, box::winColumn, m.win);
             m.upperCredit = 0;
             return GameState::winArrival;  // handleWin counts it up again in the win box
@@ -139,7 +132,7 @@ GameState runUpperReels() {
         if (m.chooserResult == chooser::stepDown) {
             countTransfer(m.upperCredit, m.win, box::upperCreditRow, box::upperCreditColumn, box::winRow, box::winColumn);
             m.win = m.upperCredit;
-            printAt(box::upperCreditRow, box::upperCreditColumn, kZeroCreditWide);
+            printAt(box::upperCreditRow, box::upperCreditColumn, kZeroTextWide);
             printNumberAt(box::winRow, box::winColumn, m.win);
             m.upperCredit = 0;
             return GameState::winArrival;  // already counted: handleWin neither sounds nor counts

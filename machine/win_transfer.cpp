@@ -12,7 +12,6 @@ namespace zarvoni {
 namespace {
 
 constexpr char kBackSpace = 8;
-constexpr std::string_view kZeroWin = " 0      ";
 
 bool shown(int row, int column) { return row != 0 && column != 0; }
 
@@ -33,7 +32,7 @@ void countTransfer(double amount, double destinationValue, int sourceRow, int so
         playTone(pitch.secondTone_hz() * machineState().soundOn, kCountSecondTone_ticks);
         std::string key = typedKey();
         if (key.size() == 1 && key[0] == kBackSpace) {
-            if (shown(sourceRow, sourceColumn)) printAt(sourceRow, sourceColumn, kZeroWin);
+            if (shown(sourceRow, sourceColumn)) printAt(sourceRow, sourceColumn, kZeroText);
             if (shown(destinationRow, destinationColumn))
                 printNumberAt(destinationRow, destinationColumn, destinationValue + amount);
             return;
@@ -46,11 +45,20 @@ GameState handleWin() {
     bool alreadyCounted = m.chooserResult == chooser::stepDown;
     if (!alreadyCounted && m.win != 0) playEffect(effect::winArrives);
     if (m.win == 0) {
-        printAt(box::winRow, box::winColumn, kZeroWin);
+        printAt(box::winRow, box::winColumn, kZeroText);
         return GameState::idle;
     }
     if (!alreadyCounted) countTransfer(m.win, 0, 0, 0, box::winRow, box::winColumn);
     return GameState::winDecision;
+}
+
+void payIntoCoins(double& source, int sourceRow, int sourceColumn) {
+    MachineState& m = machineState();
+    playEffect(effect::paidIntoCoins);
+    countTransfer(source, m.coins, sourceRow, sourceColumn, box::coinsRow, box::coinsColumn);
+    m.coins += source;
+    source = 0;
+    printAt(box::winRow, box::winColumn, kZeroText);
 }
 
 }  // namespace zarvoni

@@ -5,10 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "machine/game_state.h"
 
 namespace zarvoni {
+
+// The two zero texts the boxes show after money has left them (the original's two widths).
+inline constexpr std::string_view kZeroText = " 0      ";
+inline constexpr std::string_view kZeroTextWide = " 0        ";
 
 // The pitch of the counting tones: a sawtooth that slowly rises. t is the pitch index, c
 // its ceiling; each call moves on by one unit.
@@ -42,5 +47,9 @@ void countTransfer(double amount, double destinationValue, int sourceRow, int so
 // amount is already there). Returns GameState::winDecision, or GameState::idle when the
 // amount is 0.
 GameState handleWin();
+
+// A box's whole amount into the coins: effect 5, the count from the box to the coins, the
+// box emptied, and the win box's zero text. Both takes and the upper cash-out end this way.
+void payIntoCoins(double& source, int sourceRow, int sourceColumn);
 
 }  // namespace zarvoni
