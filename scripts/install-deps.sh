@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev console-setup-linux libpng-dev libgif-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
-  xvfb xdotool imagemagick python3-pil clang libclang-rt-14-dev
+  xvfb xdotool evilwm imagemagick python3-pil clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

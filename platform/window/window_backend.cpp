@@ -101,18 +101,28 @@ void WindowBackend::SdlDeleter::operator()(SDL_Window* w) const { SDL_DestroyWin
 void WindowBackend::SdlDeleter::operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 void WindowBackend::SdlDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 
-WindowBackend::WindowBackend() : start_(std::chrono::steady_clock::now()), timeOfDayAtStart_s_(localSecondsSinceMidnight()) {
+WindowBackend::WindowBackend(const WindowSettings& settings) : start_(std::chrono::steady_clock::now()), timeOfDayAtStart_s_(localSecondsSinceMidnight()) {
     // Ctrl+C must reach the program as a request, not as SDL's own quit handling.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw WindowUnavailable(SDL_GetError());
-    window_.reset(SDL_CreateWindow("Zarvoni", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    fullScreen_ = settings.fullScreen;
+    int width = std::max(settings.width, kMinWidth), height = std::max(settings.height, kMinHeight);
+    if (SDL_Rect usable{}; SDL_GetDisplayUsableBounds(0, &usable) == 0 && (width > usable.w || height > usable.h)) {
+        // Too large for the desktop: the largest whole multiple of 640 × 480 that fits.
+        int scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
+        width = 640 * scale;
+        height = 480 * scale;
+    }
+    window_.reset(SDL_CreateWindow("Zarvoni", settings.x.value_or(SDL_WINDOWPOS_CENTERED),
+                                   settings.y.value_or(SDL_WINDOWPOS_CENTERED), width, height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                       (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
     if (!window_) {
         std::string why = SDL_GetError();
         SDL_Quit();
         throw WindowUnavailable(why);
     }
-    SDL_SetWindowMinimumSize(window_.get(), 320, 240);
+    SDL_SetWindowMinimumSize(window_.get(), kMinWidth, kMinHeight);
     // No vsync: the program's own pace is 70 frames a second, whatever the display's rate.
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_TARGETTEXTURE));
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
@@ -136,7 +146,7 @@ WindowBackend::WindowBackend() : start_(std::chrono::steady_clock::now()), timeO
     wakeEvent_ = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     installInterruptHandlers();
-    openAudio();
+    openAudio(settings.volume_percent);
 }
 
 WindowBackend::~WindowBackend() {
@@ -454,7 +464,7 @@ void WindowBackend::pump() {
 
 // ---- the speaker -------------------------------------------------------------------------
 
-void WindowBackend::openAudio() {
+void WindowBackend::openAudio(int volume_percent) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     const char* driver = SDL_GetCurrentAudioDriver();
     // The dummy driver plays to nobody: keep time on the clock instead.
@@ -478,6 +488,7 @@ void WindowBackend::openAudio() {
     {
         std::lock_guard lock(audioMutex_);
         voice_ = std::make_unique<SpeakerVoice>(have.freq);
+        voice_->setVolume(volume_percent);
         chunk_ = have.samples > 0 ? have.samples : kAudioChunk;
     }
     audioDevice_ = device;

@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,9 +36,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How the window starts: from the remembered options and the command line.
+struct WindowSettings {
+    bool fullScreen = false;
+    int width = 960, height = 720;  // the window's inside, in the desktop's pixels
+    std::optional<int> x, y;        // the window's place; none: centred
+    int volume_percent = 100;
+};
+
 class WindowBackend : public Backend {
 public:
-    WindowBackend();
+    explicit WindowBackend(const WindowSettings& settings = {});
     ~WindowBackend() override;
     WindowBackend(const WindowBackend&) = delete;
     WindowBackend& operator=(const WindowBackend&) = delete;
@@ -61,6 +70,7 @@ public:
     static constexpr double kFrameHz = 70.0;  // the VGA's refresh in the text and 320 × 200 modes
     static constexpr int kSampleRate_hz = 48000;
     static constexpr int kAudioChunk = 512;   // about 11 ms a callback
+    static constexpr int kMinWidth = 320, kMinHeight = 240;
 
 private:
     struct SdlDeleter {
@@ -83,7 +93,7 @@ private:
     // Sleeps until t, handling events and presenting the frames that come due meanwhile.
     void sleepUntil(double t_s);
 
-    void openAudio();
+    void openAudio(int volume_percent);
     void closeAudio();
     static void audioCallback(void* self, std::uint8_t* stream, int length);
     void renderAudio(float* out, int count);
