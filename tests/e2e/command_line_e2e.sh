@@ -40,15 +40,13 @@ if [ "$1" = "--inside" ]; then
             geometry="${WIDTH}x${HEIGHT}"
         fi
         [ "$geometry" = "$expected" ] || fail "zarvoni $args: window ${geometry:-not found}, expected $expected"
-        for _ in $(seq 1 30); do
-            kill -0 "$pid" 2>/dev/null || break
-            [ -n "$window" ] && xdotool windowfocus "$window" 2>/dev/null
-            xdotool key Escape 2>/dev/null
-            sleep 1
-        done
-        kill "$pid" 2>/dev/null
+        # An interrupt ends the run through the program's normal exit, with code 0.
+        kill -TERM "$pid" 2>/dev/null
+        ( sleep 30 && kill -KILL "$pid" 2>/dev/null ) &
+        watchdog=$!
         wait "$pid"
         code=$?
+        kill "$watchdog" 2>/dev/null
         [ "$code" = 0 ] || fail "zarvoni $args: exit code $code, expected 0"
     done <<CASES
 |960x720
