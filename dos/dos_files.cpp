@@ -510,18 +510,38 @@ void ByteFile::writeAt(std::int64_t position, std::string_view bytes) {
 
 // ---- whole-file replacement ---------------------------------------------------------------
 
-void replaceFileAtomically(std::string_view name, std::string_view contents) {
-    std::string path = resolveFileName(dosName(name));
-    // Replace what a symbolic link points at, not the link.
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        path = real;
-        std::free(real);
-    }
+namespace {
+
+// What stands under a name that is about to be replaced: only a regular file is replaced
+// as itself (keeping its mode and owner); a symbolic link is replaced by a regular file of
+// its own and what it points at is left alone; nothing else is ever written.
+struct Replaced {
+    bool keepsMode = false;
     struct stat old {};
-    const bool existed = stat(path.c_str(), &old) == 0;
+};
+
+Replaced replacedEntry(const std::string& path) {
+    Replaced r;
+    if (lstat(path.c_str(), &r.old) != 0) {
+        if (errno != ENOENT) throwFileError(errno, "cannot replace", path);
+        return r;
+    }
+    if (S_ISREG(r.old.st_mode)) {
+        r.keepsMode = true;
+    } else if (!S_ISLNK(r.old.st_mode)) {
+        throw RuntimeError(errorCode::pathFileAccess, "not a regular file: " + path);
+    }
+    return r;
+}
+
+}  // namespace
+
+void replaceFileAtomically(std::string_view name, std::string_view contents) {
+    const std::string path = resolveFileName(dosName(name));
+    const Replaced entry = replacedEntry(path);
     mode_t mode;
-    if (existed) {
-        mode = old.st_mode & 07777;
+    if (entry.keepsMode) {
+        mode = entry.old.st_mode & 07777;
     } else {
         mode_t mask = umask(0);
         umask(mask);
@@ -540,14 +560,15 @@ void replaceFileAtomically(std::string_view name, std::string_view contents) {
     };
     if (!writeAll(fd, contents.data(), contents.size())) fail(errno, "cannot write a new copy of");
     if (fchmod(fd, mode) != 0) fail(errno, "cannot set the mode of a new copy of");
-    if (existed && (old.st_uid != geteuid() || old.st_gid != getegid()))
-        (void)!fchown(fd, old.st_uid, old.st_gid);  // only root can, and only root needs to
+    if (entry.keepsMode && (entry.old.st_uid != geteuid() || entry.old.st_gid != getegid()))
+        (void)!fchown(fd, entry.old.st_uid, entry.old.st_gid);  // only root can, and only root needs to
     if (fsync(fd) != 0) fail(errno, "cannot flush a new copy of");
     if (close(fd) != 0) {
         int e = errno;
         unlink(temp.c_str());
         throwFileError(e, "cannot write a new copy of", path);
     }
+    // rename replaces the name itself: a link there is not followed.
     if (rename(temp.c_str(), path.c_str()) != 0) {
         int e = errno;
         unlink(temp.c_str());
@@ -562,16 +583,14 @@ void replaceFileAtomically(std::string_view name, std::string_view contents) {
 }
 
 void requireReplaceable(std::string_view name) {
-    std::string path = resolveFileName(dosName(name));
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        path = real;
-        std::free(real);
-    }
+    const std::string path = resolveFileName(dosName(name));
+    const Replaced entry = replacedEntry(path);
     // A file without any write permission is marked read-only, as DOS's attribute, even for
-    // the one user whom the permissions do not stop.
-    struct stat st {};
-    const bool markedReadOnly = stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
-    if (markedReadOnly || access(path.c_str(), W_OK) != 0 || access(parentOf(path).c_str(), W_OK | X_OK) != 0)
+    // the one user whom the permissions do not stop. A link has no mark of its own: it is
+    // replaced, never written through.
+    const bool markedReadOnly = entry.keepsMode && (entry.old.st_mode & 0222) == 0;
+    if (markedReadOnly || (entry.keepsMode && access(path.c_str(), W_OK) != 0) ||
+        access(parentOf(path).c_str(), W_OK | X_OK) != 0)
         throw RuntimeError(errorCode::permissionDenied, "cannot write " + path);
 }
 

@@ -159,11 +159,16 @@ private:
 };
 
 // Replaces a whole file safely: the contents go to a temporary file beside it (with the old
-// file's mode), flushed, then renamed over it. Throws RuntimeError; the old file then stays.
+// file's mode and owner), flushed, then renamed over it. Throws RuntimeError; the old file
+// then stays. What is written is always a regular file in the name's own directory: a
+// symbolic link under the name is replaced by the file (what it points at stays as it was),
+// and a name that holds anything else but a regular file (a FIFO, a device, a directory) is
+// refused with RuntimeError and left alone.
 void replaceFileAtomically(std::string_view name, std::string_view contents);
 // Throws RuntimeError(errorCode::permissionDenied) unless the file and its directory may be
 // written, that is unless replaceFileAtomically could replace it. A file with no write
-// permission for anyone counts as marked read-only, for every user.
+// permission for anyone counts as marked read-only, for every user; a symbolic link is
+// judged by its directory alone, as only the link is replaced.
 void requireReplaceable(std::string_view name);
 
 }  // namespace zarvoni

@@ -3,10 +3,15 @@
 // failures made by the test hook, and the safe replacement of files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "dos/dos_files.h"
@@ -384,6 +389,68 @@ TEST_F(DosFiles, FailedReplacementLeavesTheOldFile) {
     EXPECT_EQ(entriesIn(dir.path()), 1u);
     // A directory that does not exist.
     EXPECT_THROW(replaceFileAtomically(dir.file("NODIR/ZARVONI.CFG"), "x"), RuntimeError);
+}
+
+// What the program writes is a regular file in its own directory, whatever stood there.
+TEST_F(DosFiles, ReplacementNeverWritesThroughALinkNorIntoAnythingButAFile) {
+    TempDir outside;
+    mode_t mask = umask(022);
+    const mode_t fresh = 0666 & ~022;
+    enum class Kind : std::uint8_t { file, fifo, device, directory, missing };
+    auto make = [&](Kind kind, const std::string& path) {
+        switch (kind) {
+            case Kind::file: std::ofstream(path) << "theirs"; return chmod(path.c_str(), 0666) == 0;
+            case Kind::fifo: return mkfifo(path.c_str(), 0666) == 0;
+            case Kind::device: return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+            case Kind::directory: return mkdir(path.c_str(), 0777) == 0;
+            case Kind::missing: return true;
+        }
+        return false;
+    };
+    auto typeOf = [](const std::string& path) -> mode_t {
+        struct stat st {};
+        return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+    };
+    struct Case {
+        const char* what;
+        Kind kind;
+    } cases[] = {
+        {"a file elsewhere", Kind::file},    {"a FIFO", Kind::fifo},        {"a device node", Kind::device},
+        {"a directory", Kind::directory},    {"nothing (dangling)", Kind::missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string target = outside.file(std::string("T") + std::to_string(static_cast<int>(c.kind)));
+        if (!make(c.kind, target)) {
+            std::printf("[  NOTE    ] cannot make %s here (%s): case left out\n", c.what, std::strerror(errno));
+            continue;
+        }
+        const mode_t targetType = typeOf(target);
+        const std::string name = dir.file("ZARVONI.CFG");
+        ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
+        EXPECT_NO_THROW(requireReplaceable(name));
+        LineWriter out(name);
+        out.writeLine("new");
+        ASSERT_NO_THROW(out.commit());
+        // The link became a regular file of a fresh file's mode; its target is as it was.
+        EXPECT_EQ(typeOf(name), S_IFREG | fresh);
+        EXPECT_EQ(readAll(name), "new\r\n");
+        EXPECT_EQ(typeOf(target), targetType);
+        if (c.kind == Kind::file) EXPECT_EQ(readAll(target), "theirs");
+        EXPECT_EQ(entriesIn(dir.path()), 1u);
+        unlink(name.c_str());
+
+        // The same things standing under the name itself are never written nor replaced.
+        if (c.kind == Kind::file || c.kind == Kind::missing) continue;
+        ASSERT_TRUE(make(c.kind, name));
+        const mode_t ownType = typeOf(name);
+        EXPECT_THROW(requireReplaceable(name), RuntimeError);
+        EXPECT_THROW(replaceFileAtomically(name, "new"), RuntimeError);
+        EXPECT_EQ(typeOf(name), ownType);
+        EXPECT_EQ(entriesIn(dir.path()), 1u);
+        std::filesystem::remove(name);
+    }
+    umask(mask);
 }
 
 // ---- ordinary access: bytes ----------------------------------------------------------------
