@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "graphics/screen.h"
+#include "runtime/screen.h"
 #include "tests/support/headless_pc.h"
 #include "tests/support/run_program.h"
 
