@@ -1,6 +1,6 @@
 // The window program's command line: what each option sets, and the one-line refusal of
 // every bad one.
-#include "platform/window/command_line.h"
+#include "apps/window/command_line.h"
 
 #include <gtest/gtest.h>
 
