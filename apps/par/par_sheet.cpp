@@ -125,8 +125,22 @@ std::vector<StepGroup> stepGroups(int cells, int spinLimit) {
 // Functions and distributions over the positions of three reels.
 class PositionSpace {
 public:
-    PositionSpace(int cells, int spinLimit) : cells_(cells), size_(cells * cells * cells), groups_(stepGroups(cells, spinLimit)) {}
-    int cells() const { return cells_; }
+    PositionSpace(int cells, int spinLimit) : cells_(cells), size_(cells * cells * cells), groups_(stepGroups(cells, spinLimit)) {
+        // Where each step group takes every position, for each set of reels a phase moves.
+        for (int bits = 1; bits < 8; ++bits) {
+            auto& maps = moves_[static_cast<std::size_t>(bits)];
+            for (const StepGroup& g : groups_) {
+                std::vector<int> to(static_cast<std::size_t>(size_));
+                for (int i = 0; i < size_; ++i) {
+                    ReelPositions p = positions(i);
+                    for (int r = 0; r < kReels; ++r)
+                        if (bits & (1 << r)) p[static_cast<std::size_t>(r)] = static_cast<std::int16_t>(g.to[static_cast<std::size_t>(p[static_cast<std::size_t>(r)])]);
+                    to[static_cast<std::size_t>(i)] = index(p[0], p[1], p[2]);
+                }
+                maps.push_back(std::move(to));
+            }
+        }
+    }
     int size() const { return size_; }
     int index(int p1, int p2, int p3) const { return (p1 * cells_ + p2) * cells_ + p3; }
     ReelPositions positions(int i) const {
@@ -134,20 +148,29 @@ public:
                 static_cast<std::int16_t>(i % cells_)};
     }
 
-    // Mass moved by one phase (forward) or a function read back through it (backward).
+    // Mass moved by one phase (forward), or a function read back through it (backward).
     std::vector<double> phaseForward(const std::vector<double>& a, const ReelSet& reels) const {
         std::vector<double> out(static_cast<std::size_t>(size_), 0.0);
-        for (const StepGroup& g : groups_)
-            for (int i = 0; i < size_; ++i) {
-                double mass = a[static_cast<std::size_t>(i)];
-                if (mass != 0) out[static_cast<std::size_t>(moved(i, reels, g))] += g.weight * mass;
-            }
+        const auto& maps = moves_[static_cast<std::size_t>(bitsOf(reels))];
+        const double* from = a.data();
+        double* to = out.data();
+        for (std::size_t g = 0; g < maps.size(); ++g) {
+            const int* map = maps[g].data();
+            double w = groups_[g].weight;
+            for (int i = 0; i < size_; ++i) to[map[i]] += w * from[i];
+        }
         return out;
     }
     std::vector<double> phaseBackward(const std::vector<double>& f, const ReelSet& reels) const {
         std::vector<double> out(static_cast<std::size_t>(size_), 0.0);
-        for (const StepGroup& g : groups_)
-            for (int i = 0; i < size_; ++i) out[static_cast<std::size_t>(i)] += g.weight * f[static_cast<std::size_t>(moved(i, reels, g))];
+        const auto& maps = moves_[static_cast<std::size_t>(bitsOf(reels))];
+        const double* from = f.data();
+        double* to = out.data();
+        for (std::size_t g = 0; g < maps.size(); ++g) {
+            const int* map = maps[g].data();
+            double w = groups_[g].weight;
+            for (int i = 0; i < size_; ++i) to[i] += w * from[map[i]];
+        }
         return out;
     }
     // Reel 1 put to position 0.
@@ -162,27 +185,21 @@ public:
         return out;
     }
 
-    std::vector<double> planForward(std::vector<double> a, const SpinPlan& plan) const {
-        if (plan.resetReel1) a = resetForward(a);
+    std::vector<double> phasesForward(std::vector<double> a, const SpinPlan& plan) const {
         for (int k = 0; k < plan.phaseCount; ++k) a = phaseForward(a, plan.phases[static_cast<std::size_t>(k)].reels);
         return a;
     }
-    std::vector<double> planBackward(std::vector<double> f, const SpinPlan& plan) const {
+    std::vector<double> phasesBackward(std::vector<double> f, const SpinPlan& plan) const {
         for (int k = plan.phaseCount - 1; k >= 0; --k) f = phaseBackward(f, plan.phases[static_cast<std::size_t>(k)].reels);
-        if (plan.resetReel1) f = resetBackward(f);
         return f;
     }
 
 private:
-    int moved(int i, const ReelSet& reels, const StepGroup& g) const {
-        ReelPositions p = positions(i);
-        for (int r = 0; r < kReels; ++r)
-            if (reels[static_cast<std::size_t>(r)]) p[static_cast<std::size_t>(r)] = static_cast<std::int16_t>(g.to[static_cast<std::size_t>(p[static_cast<std::size_t>(r)])]);
-        return index(p[0], p[1], p[2]);
-    }
+    static int bitsOf(const ReelSet& reels) { return (reels[0] ? 1 : 0) | (reels[1] ? 2 : 0) | (reels[2] ? 4 : 0); }
 
     int cells_, size_;
     std::vector<StepGroup> groups_;
+    std::array<std::vector<std::vector<int>>, 8> moves_;  // [reels as bits][group][position]
 };
 
 double maxDifference(const std::vector<double>& a, const std::vector<double>& b) {
@@ -228,7 +245,7 @@ public:
     }
 
     LowerFigures figures(HoldPlay play, double gambleLimit, double enterDoubles) {
-        bucketHolds(play);
+        routeSpins(play);
         solveStationary();
         LowerFigures f;
         std::vector<double> arrived = arrivals_[0];
@@ -292,41 +309,59 @@ private:
             }
     }
 
-    // Which reels the player has held at each position when holds are offered.
-    void bucketHolds(HoldPlay play) {
+    // Which reels the player has held at each position when holds are offered, and the
+    // spins that follow: plans that move the reels alike and are evaluated alike are
+    // worked out together.
+    void routeSpins(HoldPlay play) {
         MachineState& m = machineState();
-        heldBits_.assign(static_cast<std::size_t>(space_.size()), 0);
-        for (int i = 0; i < space_.size(); ++i) {
-            m.lowerPos = space_.positions(i);
+        moves_.clear();
+        auto routeOf = [&](bool offered, const ReelSet& held) {
+            SpinPlan plan = spinPlan(offered, held);
+            Move move{plan, offered && !plan.clearsHoldsOffered ? 1 : 0};
+            std::size_t k = 0;
+            while (k < moves_.size() && !(moves_[k].plan.phaseCount == plan.phaseCount && moves_[k].plan.phases == plan.phases &&
+                                          moves_[k].seen == move.seen))
+                ++k;
+            if (k == moves_.size()) moves_.push_back(move);
+            return Route{plan.resetReel1, k};
+        };
+        std::size_t n = static_cast<std::size_t>(space_.size());
+        routes_[0].assign(n, routeOf(false, {false, false, false}));
+        routes_[1].resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            m.lowerPos = space_.positions(static_cast<int>(i));
             ReelSet held = automaticHolds(middleRow());
             if (play == HoldPlay::release && holdKeyAction(' ', true, held).kind == HoldAction::Kind::release) held = {false, false, false};
-            heldBits_[static_cast<std::size_t>(i)] = (held[0] ? 1 : 0) | (held[1] ? 2 : 0) | (held[2] ? 4 : 0);
+            routes_[1][i] = routeOf(true, held);
         }
     }
-
-    static ReelSet reelsOf(int bits) { return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0}; }
 
     // One spin from `state` (by holdsOffered): the mass arriving at each position, by the
     // holdsOffered the evaluation sees.
     void spinForward(const std::array<std::vector<double>, 2>& state) {
         std::size_t n = static_cast<std::size_t>(space_.size());
-        for (auto& a : arrivals_) a.assign(n, 0.0);
-        auto add = [&](const std::vector<double>& from, bool offered, const ReelSet& held) {
-            SpinPlan plan = spinPlan(offered, held);
-            bool seen = offered && !plan.clearsHoldsOffered;
-            std::vector<double> to = space_.planForward(from, plan);
-            for (std::size_t i = 0; i < n; ++i) arrivals_[seen ? 1 : 0][i] += to[i];
-        };
-        add(state[0], false, {false, false, false});
-        for (int bits = 0; bits < 8; ++bits) {
-            std::vector<double> part(n, 0.0);
-            bool any = false;
-            for (std::size_t i = 0; i < n; ++i)
-                if (heldBits_[i] == bits && state[1][i] != 0) {
-                    part[i] = state[1][i];
-                    any = true;
+        std::vector<std::vector<double>> start(moves_.size(), std::vector<double>(n, 0.0));
+        std::vector<std::vector<double>> reset(moves_.size());  // what first puts reel 1 to 0
+        for (int h = 0; h < 2; ++h)
+            for (std::size_t i = 0; i < n; ++i) {
+                const Route& r = routes_[h][i];
+                double mass = state[static_cast<std::size_t>(h)][i];
+                if (!r.resetReel1) {
+                    start[r.move][i] += mass;
+                    continue;
                 }
-            if (any) add(part, true, reelsOf(bits));
+                if (reset[r.move].empty()) reset[r.move].assign(n, 0.0);
+                reset[r.move][i] += mass;
+            }
+        for (std::size_t k = 0; k < moves_.size(); ++k) {
+            if (reset[k].empty()) continue;
+            std::vector<double> moved = space_.resetForward(reset[k]);
+            for (std::size_t i = 0; i < n; ++i) start[k][i] += moved[i];
+        }
+        for (auto& a : arrivals_) a.assign(n, 0.0);
+        for (std::size_t k = 0; k < moves_.size(); ++k) {
+            std::vector<double> to = space_.phasesForward(start[k], moves_[k].plan);
+            for (std::size_t i = 0; i < n; ++i) arrivals_[static_cast<std::size_t>(moves_[k].seen)][i] += to[i];
         }
     }
 
@@ -377,17 +412,20 @@ private:
             if (it == kMaxIterations) throw std::runtime_error("the lower reels' covariance did not settle");
             std::array<std::vector<double>, 2> after{afterSpin(0), afterSpin(1)};
             std::array<std::vector<double>, 2> next{std::vector<double>(n), std::vector<double>(n)};
-            next[0] = space_.planBackward(after[0], spinPlan(false, {false, false, false}));
-            for (int bits = 0; bits < 8; ++bits) {
-                bool used = false;
-                for (std::size_t i = 0; i < n && !used; ++i) used = heldBits_[i] == bits;
-                if (!used) continue;
-                SpinPlan plan = spinPlan(true, reelsOf(bits));
-                bool seen = !plan.clearsHoldsOffered;
-                std::vector<double> back = space_.planBackward(after[seen ? 1 : 0], plan);
-                for (std::size_t i = 0; i < n; ++i)
-                    if (heldBits_[i] == bits) next[1][i] = back[i];
-            }
+            std::vector<std::vector<double>> back(moves_.size());
+            for (std::size_t k = 0; k < moves_.size(); ++k)
+                back[k] = space_.phasesBackward(after[static_cast<std::size_t>(moves_[k].seen)], moves_[k].plan);
+            std::vector<std::vector<double>> reset(moves_.size());
+            for (int h = 0; h < 2; ++h)
+                for (std::size_t i = 0; i < n; ++i) {
+                    const Route& r = routes_[h][i];
+                    if (!r.resetReel1) {
+                        next[static_cast<std::size_t>(h)][i] = back[r.move][i];
+                        continue;
+                    }
+                    if (reset[r.move].empty()) reset[r.move] = space_.resetBackward(back[r.move]);
+                    next[static_cast<std::size_t>(h)][i] = reset[r.move][i];
+                }
             // u is only defined up to a constant, which the covariance does not see:
             // measure the change without it.
             double shift = next[0][0] - u[0][0];
@@ -415,7 +453,16 @@ private:
     std::vector<Distribution> ordinary_, cris_;  // a spin's win at each position
     std::vector<double> mean_, square_, winChance_;
     std::array<int, 2> afterWin_{}, afterLoss_{};  // holdsOffered after, by holdsOffered seen
-    std::vector<int> heldBits_;
+    struct Move {
+        SpinPlan plan;
+        int seen = 0;  // holdsOffered as the evaluation sees it
+    };
+    struct Route {
+        bool resetReel1 = false;
+        std::size_t move = 0;
+    };
+    std::vector<Move> moves_;
+    std::array<std::vector<Route>, 2> routes_;  // by holdsOffered, position
     std::array<std::vector<double>, 2> stationary_, arrivals_;
 };
 
