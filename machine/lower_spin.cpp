@@ -9,7 +9,7 @@
 #include "machine/reel_drawing.h"
 #include "machine/sound_effects.h"
 #include "machine/spin_rules.h"
-#include "platform/pc.h"
+#include "runtime/machine_access.h"
 
 namespace zarvoni {
 
@@ -22,7 +22,7 @@ struct ScreenShow {
     void holdMarksCleared() { printAt(20, 32, std::string(14, ' ')); }
     void coinsChanged() { printNumberAt(box::coinsRow, box::coinsColumn, machineState().coins); }
     void reelShown(int reel, int p) { drawLowerReel(reel, p); }
-    void stepDone() { pc().frame(); }
+    void stepDone() { frameStep(); }
     void phaseEnds(int effect) { playEffect(effect); }
     void evaluating() { printAt(17, 33, std::string(13, ' ')); }  // "cris cross" goes
 };

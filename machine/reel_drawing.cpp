@@ -1,9 +1,9 @@
 #include "machine/reel_drawing.h"
 
-#include "graphics/screen.h"
 #include "machine/machine_state.h"
 #include "machine/spin_rules.h"
-#include "platform/pc.h"
+#include "runtime/machine_access.h"
+#include "runtime/screen.h"
 
 namespace zarvoni {
 
@@ -33,12 +33,12 @@ namespace {
 // A step's drawing in the window: each reel as it moves, then a frame.
 struct LowerStepShow {
     void reelShown(int reel, int p) { drawLowerReel(reel, p); }
-    void stepDone() { pc().frame(); }
+    void stepDone() { frameStep(); }
 };
 struct UpperStepShow {
     int level;
     void reelShown(int reel, int p) { drawUpperReel(reel, p, level); }
-    void stepDone() { pc().frame(); }
+    void stepDone() { frameStep(); }
 };
 
 }  // namespace
