@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "graphics/number_text.h"
-#include "graphics/screen.h"
-#include "integrity/dos_files.h"
+#include "dos/dos_files.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
+#include "runtime/number_text.h"
+#include "runtime/screen.h"
 #include "ui/message_box.h"
 
 namespace zarvoni {

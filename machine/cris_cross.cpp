@@ -1,10 +1,10 @@
 #include "machine/cris_cross.h"
 
-#include "graphics/screen.h"
 #include "machine/game_text.h"
 #include "machine/machine_state.h"
 #include "machine/random.h"
 #include "machine/sound_effects.h"
+#include "runtime/screen.h"
 
 namespace zarvoni {
 

@@ -1,8 +1,8 @@
 #include "machine/reel_drawing.h"
 
-#include "graphics/screen.h"
 #include "machine/machine_state.h"
-#include "platform/pc.h"
+#include "runtime/machine_access.h"
+#include "runtime/screen.h"
 
 namespace zarvoni {
 
@@ -32,7 +32,7 @@ void stepLowerReels(const ReelSet& reels) {
     for (int r = 1; r <= kReels; ++r)
         if (reels[static_cast<std::size_t>(r - 1)])
             stepReelPosition(m.lowerPos[static_cast<std::size_t>(r - 1)], kLowerCells, [r](int p) { drawLowerReel(r, p); });
-    pc().frame();
+    frameStep();
 }
 
 void stepUpperReels(const ReelSet& reels, int level) {
@@ -41,7 +41,7 @@ void stepUpperReels(const ReelSet& reels, int level) {
         if (reels[static_cast<std::size_t>(r - 1)])
             stepReelPosition(m.upperPos[static_cast<std::size_t>(r - 1)], kUpperCells,
                              [r, level](int p) { drawUpperReel(r, p, level); });
-    pc().frame();
+    frameStep();
 }
 
 void runLowerPhase(const ReelSet& reels, int steps) {

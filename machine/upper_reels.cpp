@@ -3,7 +3,6 @@
 #include <string>
 
 #include "config/settings.h"
-#include "graphics/screen.h"
 #include "machine/game_text.h"
 #include "machine/lower_reels.h"
 #include "machine/machine_state.h"
@@ -12,7 +11,9 @@
 #include "machine/sound_effects.h"
 #include "machine/typed_keys.h"
 #include "machine/win_transfer.h"
-#include "platform/pc.h"
+#include "runtime/machine_access.h"
+#include "runtime/screen.h"
+#include "runtime/traps.h"
 
 namespace zarvoni {
 
@@ -146,10 +147,9 @@ GameState runUpperReels() {
         m.spinWin = upperViewAmount(upperView(m.upperPos, m.stakeLevel), drawK);
         if (m.spinWin > 0) {
             printNumberAt(box::spinWinRow, box::spinWinColumn, m.spinWin);
-            Pc& machine = pc();
-            // now_s is monotonic: the pause is the same across midnight.
-            machine.waitUntil(machine.now_s() + kUpperWinPause_s);
-            machine.serviceEvents();
+            // The clock is monotonic: the pause is the same across midnight.
+            waitUntil(clockNow_s() + kUpperWinPause_s);
+            serviceTraps();
             countTransfer(m.spinWin, m.upperCredit, box::spinWinRow, box::spinWinColumn, box::upperCreditRow,
                           box::upperCreditColumn);
             m.upperCredit += m.spinWin;

@@ -8,16 +8,16 @@
 #include <functional>
 #include <string>
 
-#include "graphics/icon_loader.h"
+#include "dos/dos_files.h"
+#include "dos/host.h"
+#include "formats/icon_loader.h"
 #include "integrity/data_check.h"
-#include "integrity/dos_files.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
-#include "platform/host.h"
 #include "startup/startup_pictures.h"
-#include "tests/integrity/temp_files.h"
 #include "tests/support/headless_pc.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_files.h"
 
 namespace zarvoni::testing {
 namespace {
