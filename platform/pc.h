@@ -128,8 +128,6 @@ public:
     double now_s() { return backend_.now_s(); }
     std::uint32_t ticks();  // BIOS tick count since midnight
     double secondsSinceMidnight();
-    // Nothing to do but wait: the host may sleep (a real clock) or time jumps (virtual).
-    void idleQuantum() { backend_.idle(IdleKind::busyPoll); }
     // Waits until the clock has reached t. Events are not serviced.
     void waitUntil(double t_s) { backend_.waitUntil(t_s); }
     // A frame boundary: in the window every such step is shown as a frame of its own.
@@ -166,7 +164,6 @@ public:
 
     // ---- mouse driver (interrupt 33h) --------------------------------------------------
     void installMouse(MouseDriver kind);
-    MouseDriver mouseDriver() const { return mouseKind_; }
     void int33(Regs& r);
     // The backend moves the pointer (driver virtual pixels) and the buttons.
     void mouseMoved(int x_virtual, int y_virtual);
@@ -221,10 +218,8 @@ private:
     std::array<EventSlot, 3> events_{};
     std::deque<std::uint64_t> queuedTones_;
     double nextTimer_s_ = 0;
-    bool servicing_ = false;
 
     MouseDriver mouseKind_ = MouseDriver::none;
-    bool mouseDecidedByDriver_ = false;
     int mouseX_ = 0, mouseY_ = 0, mouseButtons_ = 0, mouseShowCount_ = -1;
     bool mouseShown_ = false;
 };

@@ -208,11 +208,6 @@ void setScreenMode(ScreenMode mode) {
 
 ScreenMode currentScreenMode() { return state.mode; }
 
-void setTextWidth(int columnCount) {
-    if (columnCount != 80) throw invalidArgument("text width " + std::to_string(columnCount));
-    if (graphics()) setScreenMode(ScreenMode::text80x25);
-}
-
 void setTextColors(int foreground, std::optional<int> background) {
     if (!graphics()) {
         if (foreground < 0 || foreground > 31) throw invalidArgument("foreground " + std::to_string(foreground));

@@ -33,7 +33,6 @@ void resetScreenState();
 
 void setScreenMode(ScreenMode mode);
 ScreenMode currentScreenMode();
-void setTextWidth(int columns);
 // In graphics modes only the foreground (the drawing colour of text) is used.
 void setTextColors(int foreground, std::optional<int> background = std::nullopt);
 int currentForeground();
