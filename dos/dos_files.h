@@ -93,10 +93,10 @@ std::string resolveFileName(std::string_view name);
 // ---- test hook ---------------------------------------------------------------------------
 
 // Makes the next file operation of this kind (guarded or ordinary) fail as if the system
-// call had set errno (for example EIO for a failing disk). One shot; cleared when it fires.
+// call had set errno (for example EIO for a failing disk). One shot; cleared when it fires
+// or when the run ends.
 enum class FileOperation : std::uint8_t { open, read, seek };
 void injectFileFault(FileOperation operation, int errnoValue);
-void clearFileFaults();
 
 // ---- ordinary file access ----------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 
 #include "platform/backend.h"
 #include "platform/errors.h"
+#include "platform/run_state.h"
 
 namespace zarvoni {
 
@@ -228,6 +229,7 @@ private:
 // a DOS program reaches the one machine it runs on; tests install a fresh one per case.
 Pc& pc();
 bool hasPc();
+// Installs the PC and a fresh run of the program on it (platform/run_state.h).
 class PcScope {
 public:
     explicit PcScope(Pc& machine);
@@ -237,6 +239,7 @@ public:
 
 private:
     Pc* previous_;
+    RunScope run_;
 };
 
 }  // namespace zarvoni

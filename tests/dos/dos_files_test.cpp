@@ -17,6 +17,7 @@
 #include "dos/dos_files.h"
 #include "dos/host.h"
 #include "platform/errors.h"
+#include "platform/run_state.h"
 #include "tests/support/temp_files.h"
 
 using namespace zarvoni;
@@ -28,10 +29,8 @@ namespace {
 
 class DosFiles : public ::testing::Test {
 protected:
-    void TearDown() override {
-        clearFileFaults();
-        overrideRunningProgramPath("");
-    }
+    void TearDown() override { overrideRunningProgramPath(""); }
+    RunScope run;
     TempDir dir;
 };
 
