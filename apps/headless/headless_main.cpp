@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
         } else if (a == "--help" || a == "-h") { usage(); return 0; }
         else { usage(); return 64; }
     }
+    // A long script's tones would fill memory for nothing when nobody asked for them.
+    options.keepToneLog = !tonesPath.empty();
     HeadlessBackend backend(options);
     if (!scriptPath.empty()) {
         std::stringstream text;
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
             if (!in) { std::fprintf(stderr, "zarvoni-headless: cannot read %s\n", scriptPath.c_str()); return 66; }
             text << in.rdbuf();
         }
-        std::string error = backend.loadScript(text.str());
+        std::string error = backend.loadScript(std::move(text).str());
         if (!error.empty()) { std::fprintf(stderr, "zarvoni-headless: %s\n", error.c_str()); return 65; }
     }
     Pc machine(backend, adapter);

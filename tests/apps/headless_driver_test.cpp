@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
+#include "runtime/screen.h"
+#include "tests/support/headless_pc.h"
 #include "tests/support/run_program.h"
 
 using zarvoni::testing::ProgramDir;
@@ -23,4 +28,35 @@ TEST(HeadlessDriver, BadScriptIsRefusedWithItsLine) {
     auto r = dir.run("key enter\nfrobnicate\n");
     EXPECT_EQ(r.exitCode, 65);
     EXPECT_NE(r.errors.find("script line 2"), std::string::npos);
+}
+
+namespace {
+
+class ScriptOrder : public zarvoni::testing::PcTest {};
+
+}  // namespace
+
+// A script is read a line at a time as the program runs; keys given in code after it still
+// come after the whole script, blank lines and comments between.
+TEST_F(ScriptOrder, StepsAddedAfterAScriptComeAfterAllOfIt) {
+    ASSERT_EQ(backend.loadScript("key a\n\n# a comment\ntext bc\r\nkey d"), "");
+    backend.key('e');
+    std::string typed;
+    while (typed.size() < 5) typed += zarvoni::pollKey();
+    EXPECT_EQ(typed, "abcde");
+    EXPECT_TRUE(backend.scriptDone());
+}
+
+TEST(HeadlessDriver, TonesAreWrittenWhenAskedFor) {
+    ProgramDir dir;
+    // The creation prompt's Enter, a new game with 40 coins, one spin, then Esc, yes, Esc.
+    const char* script =
+        "idle\nkey enter\nwait 20\nidle\nkey enter\nwait 0.01\nidle\nkey enter\nwait 0.01\nidle\n"
+        "key enter\nwait 5\nidle\nkey esc\nwait 0.01\nidle\ntext n\nwait 0.01\nidle\nkey esc\n";
+    auto r = dir.run(script, {"--tones", dir.file("tones.txt")});
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    std::ifstream in(dir.file("tones.txt"));
+    std::string header, tone;
+    std::getline(in, header);
+    EXPECT_TRUE(std::getline(in, tone) && !tone.empty()) << "no tone logged";
 }
