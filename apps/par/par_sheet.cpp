@@ -1,5 +1,6 @@
 #include "apps/par/par_sheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -573,6 +574,8 @@ std::string oneIn(double p) { return p > 0 ? format("1 in %.4f", 1 / p) : "never
 std::string number(double x) { return format("%.6f", x); }
 std::string whole(double x) { return format("%.0f", x); }
 
+constexpr std::size_t kCommonWins = 12;
+
 template <class Cell>
 std::string lowerRow(const char* name, const ParSheet& s, Cell&& cell) {
     std::string row = std::string("| ") + name;
@@ -610,14 +613,39 @@ std::string parSheetMarkdown(const ParSheet& s) {
     md += lowerRow("standard deviation of one spin's win", s, [](const LowerFigures& f) { return number(f.sdPerSpin); });
     md += lowerRow("standard deviation per spin over a session", s, [](const LowerFigures& f) { return number(f.sdLongRun); });
     md += lowerRow("volatility index (90 %)", s, [](const LowerFigures& f) { return number(volatilityIndex(f)); });
-    md += lowerRow("spins until the result is within 1 % of the return (90 %)", s,
+    md += lowerRow("spins until the average return is within ± 1 % of it (90 %)", s,
                    [](const LowerFigures& f) { return whole(spinsToOnePercent(f)); });
     md += "\nThe return is what the machine pays back on average for every coin played, before the gamble. "
           "The standard deviation says how much one spin's win swings around that average, in coins. Spins "
           "that follow each other are not independent (the reels go on from where they stopped, and holds "
           "follow a losing spin), so over a session the swing per spin is the second figure, which sets the "
           "volatility index: after n spins a player's average return lies within the return ± index / √n "
-          "nine times in ten.\n\n";
+          "coins per coin nine times in ten, and within ± 1 % (0.01 coins per coin) after (index / 0.01)² "
+          "spins.\n\n";
+
+    md += "The wins that come most often, and the largest a spin can pay:\n\n";
+    md += "| win | keep the holds | release the holds |\n|---:|---:|---:|\n";
+    {
+        const Distribution& keep = s.lower[static_cast<std::size_t>(HoldPlay::keep)].wins;
+        const Distribution& release = s.lower[static_cast<std::size_t>(HoldPlay::release)].wins;
+        std::vector<std::pair<double, double>> byChance;  // (chance, amount)
+        for (const auto& [amount, p] : keep)
+            if (amount > 0) byChance.emplace_back(p, amount);
+        std::sort(byChance.begin(), byChance.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        });
+        if (byChance.size() > kCommonWins) byChance.resize(kCommonWins);
+        std::sort(byChance.begin(), byChance.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        auto chanceOf = [](const Distribution& d, double amount) {
+            auto it = d.find(amount);
+            return it == d.end() ? 0.0 : it->second;
+        };
+        for (const auto& [p, amount] : byChance)
+            md += "| " + whole(amount) + " | " + oneIn(p) + " | " + oneIn(chanceOf(release, amount)) + " |\n";
+        double largest = std::max(keep.rbegin()->first, release.rbegin()->first);
+        md += "| " + whole(largest) + " (the largest) | " + oneIn(chanceOf(keep, largest)) + " | " +
+              oneIn(chanceOf(release, largest)) + " |\n\n";
+    }
 
     md += "## Cris-cross\n\n";
     md += "At the start of every spin the machine draws whether it is a cris-cross spin: then every pair of equal "
@@ -635,11 +663,14 @@ std::string parSheetMarkdown(const ParSheet& s) {
     md += "## Upper reels\n\n";
     md += "A win carried up is played on the upper reels at a stake of 4, 8, 12 or 16 a spin. The stake fills more "
           "cells of the strips with symbols.\n\n";
-    md += "| stake | return per stake | mean pay of a spin | a spin wins | standard deviation of the pay |\n"
-          "|---:|---:|---:|---:|---:|\n";
+    md += "The upper reels are never set back: they go on from where they stopped, and in the long run every "
+          "position is as likely as any other.\n\n";
+    md += "| stake | return per stake | mean pay of a spin | a spin wins | standard deviation of the pay | … per coin "
+          "staked |\n|---:|---:|---:|---:|---:|---:|\n";
     for (const UpperFigures& f : s.upper)
         md += "| " + std::to_string(f.stake) + " | " + percent(f.returnPerStake) + " | " + number(f.meanPay) + " | " +
-              percent(f.hitRate) + " (" + oneIn(f.hitRate) + ") | " + number(f.sdPay) + " |\n";
+              percent(f.hitRate) + " (" + oneIn(f.hitRate) + ") | " + number(f.sdPay) + " | " + number(f.sdPay / f.stake) +
+              " |\n";
     md += "\n";
 
     md += "## Gamble\n\n";
@@ -653,7 +684,8 @@ std::string parSheetMarkdown(const ParSheet& s) {
           std::to_string(s.enterDoublesCount) + " of the 2³² values); otherwise the light is pushed on to a losing "
           "lamp.\n\n";
     md += "A player who gambles every win, stopping on a winning lamp each time, until it is above the limit, and "
-          "then takes it:\n\n";
+          "then takes it (the figures take the stop to land on the lamp and pair the player sees; the pair "
+          "changes every second, so a stop just as it changes can land on the other pair):\n\n";
     md += "| | keep the holds | release the holds |\n|---|---:|---:|\n";
     md += lowerRow("return per coin, stopping with \".\"", s, [](const LowerFigures& f) { return percent(f.returnGambleDot); });
     md += lowerRow("return per coin, stopping with Enter", s, [](const LowerFigures& f) { return percent(f.returnGambleEnter); });

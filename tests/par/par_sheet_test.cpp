@@ -79,6 +79,39 @@ INSTANTIATE_TEST_SUITE_P(HoldPlays, SimulatedLowerGame, ::testing::ValuesIn(kHol
                              return std::string(info.param == HoldPlay::keep ? "KeepTheHolds" : "ReleaseTheHolds");
                          });
 
+// The sheet is summed from the tables the game plays with: one entry changed there changes
+// the figures of its own game and no other.
+TEST_F(ParSheetTest, OneChangedStripEntryChangesItsGamesFigures) {
+    struct Case {
+        const char* what;
+        Symbol* entry;
+        Symbol symbol;
+    };
+    const Case cases[] = {
+        {"lower reel 2, entry 9: 4 for 3", &lowerStrip[1][9], 3},
+        {"upper reel 3 at stake 8, entry 5: 0 for 4", &upperStrip[2][2][5], 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        *c.entry = c.symbol;
+        ParSheet changed = computeParSheet(Settings{});
+        fillReelTables();
+        bool lower = c.entry >= &lowerStrip[0][0] && c.entry <= &lowerStrip[kReels - 1][kLowerCells];
+        for (HoldPlay play : kHoldPlays) {
+            double was = sheet().lower[static_cast<std::size_t>(play)].returnPerCoin;
+            double now = changed.lower[static_cast<std::size_t>(play)].returnPerCoin;
+            if (lower) EXPECT_NE(now, was);
+            else EXPECT_EQ(now, was);
+        }
+        for (int level = 1; level <= kStakeLevels; ++level) {
+            double was = sheet().upper[static_cast<std::size_t>(level - 1)].returnPerStake;
+            double now = changed.upper[static_cast<std::size_t>(level - 1)].returnPerStake;
+            if (!lower && level == 2) EXPECT_NE(now, was) << level;
+            else EXPECT_EQ(now, was) << level;
+        }
+    }
+}
+
 TEST(ParOdds, DrawsAreCountedOverEveryGeneratorValue) {
     for (int n : {20, 26, 70, 100}) {
         SCOPED_TRACE(n);
