@@ -665,11 +665,12 @@ std::string parSheetMarkdown(const ParSheet& s) {
           "cells of the strips with symbols.\n\n";
     md += "The upper reels are never set back: they go on from where they stopped, and in the long run every "
           "position is as likely as any other.\n\n";
-    md += "| stake | return per stake | mean pay of a spin | a spin wins | standard deviation of the pay |\n"
-          "|---:|---:|---:|---:|---:|\n";
+    md += "| stake | return per stake | mean pay of a spin | a spin wins | standard deviation of the pay | … per coin "
+          "staked |\n|---:|---:|---:|---:|---:|---:|\n";
     for (const UpperFigures& f : s.upper)
         md += "| " + std::to_string(f.stake) + " | " + percent(f.returnPerStake) + " | " + number(f.meanPay) + " | " +
-              percent(f.hitRate) + " (" + oneIn(f.hitRate) + ") | " + number(f.sdPay) + " |\n";
+              percent(f.hitRate) + " (" + oneIn(f.hitRate) + ") | " + number(f.sdPay) + " | " + number(f.sdPay / f.stake) +
+              " |\n";
     md += "\n";
 
     md += "## Gamble\n\n";
