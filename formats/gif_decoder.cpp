@@ -404,7 +404,9 @@ bool decodePixels(Decoder& d, GifInput& in, int minimumCodeSize, int bitsPerPixe
     const unsigned endCode = clearCode + 1;
     const unsigned firstFree = clearCode + 2;
     const int startSize = minimumCodeSize + 1;
-    const unsigned pixelMask = (1u << bitsPerPixel) - 1;
+    // The roots of the table are the codes below the clear code; a colour table larger than
+    // the code size names changes nothing about them.
+    const unsigned pixelMask = (1u << std::min(bitsPerPixel, minimumCodeSize)) - 1;
 
     CodeReader codes(in);
     int codeSize = startSize;

@@ -422,17 +422,18 @@ TEST_F(GifTest, FileCutShortKeepsTheRowsDecodedBeforeIt) {
     EXPECT_TRUE(screenMatches(machine, 2, [&](int x, int y) { return x < 64 && y < complete ? picture.at(x, y) : -1; }));
 }
 
-// The pixel mask comes from the screen's bits per pixel: with 8 bits and 2-bit codes, table
-// entries 6 to 255 are taken for pixels of their own number, as the decoder always did.
-TEST_F(GifTest, CodesUpToThePixelMaskArePixelsEvenWhenTheTableHoldsThem) {
-    IndexedPicture picture = makePicture(4, 1, 8, PictureKind::noise, 1u);
-    // clear, 1, 2 (makes entry 6 = 1 2), 6, 6, end: 3-bit codes from the fourth on
+// With 8 bits per pixel and 2-bit codes, codes from 6 up are table entries, not pixels of
+// their own number: clear, 1, 2 (makes entry 6 = 1 2), 6, 6, end are the pixels 1 2 1 2 1 2.
+TEST_F(GifTest, CodesAboveTheCodeSizeAreTableEntriesWhateverTheColourTable) {
+    IndexedPicture picture = makePicture(3, 2, 8, PictureKind::noise, 1u);
+    // 3-bit codes from the fourth on
     CraftedGif gif = craftedFor(picture, false, packCodes({{4, 3}, {1, 3}, {2, 3}, {6, 3}, {6, 4}, {5, 4}}));
     gif.minimumCodeSize = 2;
     writeFile(dir.file("Q.GIF"), gif.bytes());
     prepareScreen(0);
     EXPECT_EQ(decode(dir.file("Q.GIF"), 0), GifResult::drawn);
-    EXPECT_TRUE(screenMatches(machine, 0, [](int x, int y) { return y == 0 && x < 4 ? std::array{1, 2, 6, 6}[x] : -1; }));
+    EXPECT_EQ(giflibDecode(dir.file("Q.GIF")).pixels, (std::vector<std::uint8_t>{1, 2, 1, 2, 1, 2}));
+    EXPECT_TRUE(screenMatches(machine, 0, [](int x, int y) { return y < 2 && x < 3 ? std::array{1, 2, 1, 2, 1, 2}[y * 3 + x] : -1; }));
 }
 
 // giflib refuses a minimum code size of 1; the format's rules still decode it (clear code 2).
