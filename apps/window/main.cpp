@@ -46,7 +46,6 @@ int main(int argc, char** argv) {
     }
     Pc machine(*backend, Adapter::vga);
     PcScope scope(machine);
-    resetScreenState();
     machine.installMouse(MouseDriver::present);
     int code = 0;
     try {
