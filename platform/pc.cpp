@@ -117,6 +117,16 @@ std::uint8_t Pc::statusPort() {
     backend_.idle(IdleKind::busyPoll);
     double t = now_s();
     double line = t * kLineHz;
+    if (countEveryRetrace_) {
+        // Within a busy-wait (polls close together) the shown line moves on by less than the
+        // retrace's width (a fifth of a line) a poll, so no retrace is skipped; it catches up
+        // with the clock within a few hundred microseconds of polling.
+        constexpr double kBusyGap_s = 0.02, kMaxStep_lines = 0.15;
+        if (statusLine_ >= 0 && t - statusPoll_s_ < kBusyGap_s && line - statusLine_ > kMaxStep_lines)
+            line = statusLine_ + kMaxStep_lines;
+        statusLine_ = line;
+        statusPoll_s_ = t;
+    }
     double linePhase = line - std::floor(line);
     bool mono = adapter_ == Adapter::hercules || adapter_ == Adapter::mda;
     // 525 lines a frame at 60 Hz in 640 × 480, 449 at 70 Hz otherwise; the last few are the
@@ -283,6 +293,18 @@ std::uint32_t Pc::ticks() {
     auto ns = static_cast<__int128>(t * 1e9);
     auto count = static_cast<std::int64_t>(ns * kPitHz / (static_cast<__int128>(65536) * 1'000'000'000));
     return static_cast<std::uint32_t>(std::min<std::int64_t>(count, kTicksPerDay - 1));
+}
+
+double Pc::nextTick_s() {
+    double now = now_s();
+    double t = std::fmod(backend_.timeOfDayAtStart_s() + now, 86400.0);
+    double tick_s = 65536.0 / kPitHz;
+    double next = now + (static_cast<double>(ticks()) + 1.0) * tick_s - t;
+    return next > now ? next : now + tick_s;  // the count stands still in the day's last moment
+}
+
+double Pc::nextTimer_s() const {
+    return events_[static_cast<std::size_t>(Event::timer)].state == EventState::off ? HUGE_VAL : nextTimer_s_;
 }
 
 double Pc::secondsSinceMidnight() { return ticks() / (static_cast<double>(kPitHz) / 65536.0); }

@@ -129,6 +129,14 @@ public:
     double now_s() { return backend_.now_s(); }
     std::uint32_t ticks();  // BIOS tick count since midnight
     double secondsSinceMidnight();
+    // When the BIOS tick count next changes, and when the one-second timer next fires
+    // (infinity while it is off): a host that sleeps until something happens wakes by then.
+    double nextTick_s();
+    double nextTimer_s() const;
+    // For a host whose clock runs on while it is busy elsewhere (a window presenting a
+    // frame): a busy-wait on the status port then still sees every retrace, each one late
+    // rather than lost, so a wait counted in retraces lasts what it counts.
+    void countEveryRetrace(bool on) { countEveryRetrace_ = on; }
     // Waits until the clock has reached t. Events are not serviced.
     void waitUntil(double t_s) { backend_.waitUntil(t_s); }
     // A frame boundary: in the window every such step is shown as a frame of its own.
@@ -212,6 +220,9 @@ private:
     VideoMode mode_ = VideoMode::text80x25;
     Cursor cursor_{};
     std::uint64_t videoGeneration_ = 1;
+    bool countEveryRetrace_ = false;
+    double statusLine_ = -1;  // the line the status port showed last, in lines since switch-on
+    double statusPoll_s_ = 0;
 
     std::array<std::uint16_t, kKeyBufferSize> keys_{};
     int keyHead_ = 0, keyCount_ = 0;

@@ -54,7 +54,11 @@ public:
     // True when the speaker plays through an audio device, false when tones only keep time.
 
     // Backend
-    void attach(Pc& pc) override { pc_ = &pc; }
+    void attach(Pc& pc) override {
+        pc_ = &pc;
+        // A present takes the real clock on with it; the busy-waits must not lose that time.
+        pc.countEveryRetrace(true);
+    }
     double now_s() override;
     double timeOfDayAtStart_s() override { return timeOfDayAtStart_s_; }
     void idle(IdleKind kind) override;
