@@ -127,6 +127,10 @@ public:
 
     // ---- clock -------------------------------------------------------------------------
     double now_s() { return backend_.now_s(); }
+    // The clock as the program itself reads it, for a wait of its own between key polls;
+    // a host that sleeps at a key poll keeps its sleeps short while the program does so.
+    double readClock_s() { return clockRead_s_ = now_s(); }
+    double lastClockRead_s() const { return clockRead_s_; }
     std::uint32_t ticks();  // BIOS tick count since midnight
     double secondsSinceMidnight();
     // When the BIOS tick count next changes, and when the one-second timer next fires
@@ -220,6 +224,7 @@ private:
     VideoMode mode_ = VideoMode::text80x25;
     Cursor cursor_{};
     std::uint64_t videoGeneration_ = 1;
+    double clockRead_s_ = -1;
     bool countEveryRetrace_ = false;
     double statusLine_ = -1;  // the line the status port showed last, in lines since switch-on
     double statusPoll_s_ = 0;

@@ -123,26 +123,44 @@ WindowBackend::WindowBackend(const WindowSettings& settings) : start_(std::chron
         throw WindowUnavailable(why);
     }
     SDL_SetWindowMinimumSize(window_.get(), kMinWidth, kMinHeight);
-    // No vsync: the program's own pace is 70 frames a second, whatever the display's rate.
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_TARGETTEXTURE));
-    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && openGlIsSoftware(renderer_.get())) {
-        // OpenGL drawn by the CPU (no GPU, a virtual machine, a remote or virtual display)
-        // costs far more per frame than SDL's own blitting straight to the window.
+    // A renderer on a GPU presents at the display's refresh. OpenGL drawn by the CPU (no
+    // GPU, a virtual machine, a remote or virtual display) costs far more per frame than
+    // scaling the picture here into the window's surface, only where it changed. A renderer
+    // named in SDL_RENDER_DRIVER is used as it is, "software" meaning the window's surface.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    bool askedSoftware = asked && std::strcmp(asked, "software") == 0;
+    if (!askedSoftware)
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+    SDL_RendererInfo info{};
+    if (renderer_) SDL_GetRendererInfo(renderer_.get(), &info);
+    bool software = !renderer_ || (info.flags & SDL_RENDERER_SOFTWARE) || (!asked && openGlIsSoftware(renderer_.get()));
+    if (software) {
         renderer_.reset();
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
-        if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+        surfacePath_ = SDL_GetWindowSurface(window_.get()) != nullptr;
+        if (!surfacePath_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
     }
-    if (!renderer_) {
+    if (!renderer_ && !surfacePath_) {
         std::string why = SDL_GetError();
         window_.reset();
         SDL_Quit();
         throw WindowUnavailable(why);
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_.get(), &info);
-    sharpUsable_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    if (renderer_) {
+        SDL_GetRendererInfo(renderer_.get(), &info);
+        sharpUsable_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    if (vsync_) {
+        // Frames go out at the display's rate; the program's steps keep their 70 Hz.
+        SDL_DisplayMode mode{};
+        int display = SDL_GetWindowDisplayIndex(window_.get());
+        if (display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+            presentPeriod_s_ = 1.0 / mode.refresh_rate;
+        else
+            presentPeriod_s_ = 1.0 / 60;
+    }
     wakeEvent_ = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     installInterruptHandlers();
@@ -249,7 +267,7 @@ void WindowBackend::handleMouseMotion(int x_window, int y_window) {
     if (!pc_) return;
     int windowW = 0, windowH = 0, outputW = 0, outputH = 0;
     SDL_GetWindowSize(window_.get(), &windowW, &windowH);
-    SDL_GetRendererOutputSize(renderer_.get(), &outputW, &outputH);
+    outputSize(outputW, outputH);
     if (windowW <= 0 || windowH <= 0) return;
     double x = static_cast<double>(x_window) * outputW / windowW;
     double y = static_cast<double>(y_window) * outputH / windowH;
@@ -291,45 +309,32 @@ void WindowBackend::throwIfQuit() {
 void WindowBackend::presentIfDue() {
     double t = now_s();
     if (t < nextPresent_s_) return;
-    nextPresent_s_ = nextFrameBoundary_s(t);
+    nextPresent_s_ = nextPresentBoundary_s(t);
     present(false);
 }
 
+bool WindowBackend::pictureStale(bool blinkOn, bool cursorOn) const {
+    const Pc::Cursor& c = pc_->cursor();
+    bool cursorMoved = c.row != shownCursor_.row || c.column != shownCursor_.column || c.shown != shownCursor_.shown ||
+                       c.firstLine != shownCursor_.firstLine || c.lastLine != shownCursor_.lastLine;
+    return !shownOnce_ || pc_->videoGeneration() != shownGeneration_ || pc_->videoMode() != shownMode_ || cursorMoved ||
+           (pictureHasBlink_ && blinkOn != shownBlinkOn_) || (pictureHasCursor_ && cursorOn != shownCursorOn_);
+}
+
 void WindowBackend::present(bool force) {
-    if (!pc_ || !renderer_) return;
+    if (!pc_) return;
     // The VGA blinks the cursor every 16 frames and blinking characters every 32.
     auto frameNumber = static_cast<std::int64_t>(std::floor(now_s() * kFrameHz));
     bool cursorOn = (frameNumber / 8) % 2 == 0;
     bool blinkOn = (frameNumber / 16) % 2 == 0;
-    const Pc::Cursor& c = pc_->cursor();
-    bool cursorMoved = c.row != shownCursor_.row || c.column != shownCursor_.column || c.shown != shownCursor_.shown ||
-                       c.firstLine != shownCursor_.firstLine || c.lastLine != shownCursor_.lastLine;
-    bool contentChanged = !shownOnce_ || pc_->videoGeneration() != shownGeneration_ || pc_->videoMode() != shownMode_ ||
-                          cursorMoved || (pictureHasBlink_ && blinkOn != shownBlinkOn_) ||
-                          (pictureHasCursor_ && cursorOn != shownCursorOn_);
-    if (!contentChanged && !force && !forcePresent_) return;
-    if (contentChanged) {
+    bool whole = force || forcePresent_;
+    Area changed{};
+    if (pictureStale(blinkOn, cursorOn)) {
         int w = 0, h = 0;
         pc_->render(rgb_, w, h, blinkOn, cursorOn);
-        if (!picture_ || w != pictureWidth_ || h != pictureHeight_) {
-            // 32-bit pixels: the renderers' own format, so no conversion at every blit.
-            picture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h));
-            if (!picture_) return;
-            SDL_SetTextureScaleMode(picture_.get(), sharpUsable_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-            pictureWidth_ = w;
-            pictureHeight_ = h;
-            sharp_.reset();
-        }
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) == 0) {
-            const std::uint8_t* in = rgb_.data();
-            for (int y = 0; y < h; ++y) {
-                auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
-                for (int x = 0; x < w; ++x, in += 3) row[x] = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
-            }
-            SDL_UnlockTexture(picture_.get());
-        }
+        if (w != pictureWidth_ || h != pictureHeight_) whole = true;
+        changed = updatePixels(w, h);
+        const Pc::Cursor& c = pc_->cursor();
         shownOnce_ = true;
         shownGeneration_ = pc_->videoGeneration();
         shownMode_ = pc_->videoMode();
@@ -344,12 +349,109 @@ void WindowBackend::present(bool force) {
             for (int i = 0; i < 80 * 25 && !pictureHasBlink_; ++i) pictureHasBlink_ = (cells[i * 2 + 1] & 0x80) != 0;
         }
     }
+    // Nothing presented when nothing changed on the screen.
+    if (!whole && changed.empty()) return;
     forcePresent_ = false;
-    drawPicture();
+    if (surfacePath_) drawToSurface(changed, whole);
+    else drawWithRenderer(changed, whole);
 }
 
-void WindowBackend::drawPicture() {
+WindowBackend::Area WindowBackend::updatePixels(int width, int height) {
+    std::size_t count = static_cast<std::size_t>(width) * height;
+    bool fresh = width != pictureWidth_ || height != pictureHeight_ || pixels_.size() != count;
+    if (fresh) {
+        pixels_.assign(count, 0);
+        pictureWidth_ = width;
+        pictureHeight_ = height;
+    }
+    // Packs and compares in one pass: the changed rows, and the changed columns within them.
+    int top = height, bottom = -1, left = width, right = -1;
+    const std::uint8_t* in = rgb_.data();
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width;
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x, in += 3) {
+            std::uint32_t v = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+            if (v == row[x] && !fresh) continue;
+            row[x] = v;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) continue;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (bottom < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+void WindowBackend::outputSize(int& width, int& height) {
+    width = height = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
+    else SDL_GetWindowSizeInPixels(window_.get(), &width, &height);
+}
+
+void WindowBackend::drawToSurface(const Area& changed, bool whole) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (!surface || pixels_.empty()) return;
+    SDL_Rect r = letterbox(surface->w, surface->h);
+    if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_ || r.x != surfaceTarget_.x || r.y != surfaceTarget_.y ||
+        r.w != surfaceTarget_.w || r.h != surfaceTarget_.h)
+        whole = true;
+    surfaceWidth_ = surface->w;
+    surfaceHeight_ = surface->h;
+    surfaceTarget_ = {r.x, r.y, r.w, r.h};
+    scaler_.configure(pictureWidth_, pictureHeight_, r.w, r.h);
+    SharpScaler::Span xs{0, r.w}, ys{0, r.h};
+    if (!whole) {
+        xs = scaler_.targetColumns({changed.x, changed.x + changed.w});
+        ys = scaler_.targetRows({changed.y, changed.y + changed.h});
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    auto* base = static_cast<std::uint8_t*>(surface->pixels);
+    Uint32 format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        // The X server's own layout: scaled straight into the surface.
+        auto* target = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(r.y) * surface->pitch) + r.x;
+        scaler_.scale(pixels_.data(), target, surface->pitch / 4, xs, ys);
+    } else if (xs.end > xs.first && ys.end > ys.first) {
+        // Any other layout: scaled into 0x00RRGGBB first, then converted.
+        int w = xs.end - xs.first, h = ys.end - ys.first;
+        converted_.resize(static_cast<std::size_t>(w) * h);
+        std::uint32_t* scratch = converted_.data() - static_cast<std::ptrdiff_t>(ys.first) * w - xs.first;
+        scaler_.scale(pixels_.data(), scratch, w, xs, ys);
+        std::uint8_t* dst = base + static_cast<std::ptrdiff_t>(r.y + ys.first) * surface->pitch +
+                            static_cast<std::ptrdiff_t>(r.x + xs.first) * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, converted_.data(), w * 4, format, dst, surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_Rect sent = whole ? SDL_Rect{0, 0, surface->w, surface->h}
+                          : SDL_Rect{r.x + xs.first, r.y + ys.first, xs.end - xs.first, ys.end - ys.first};
+    if (sent.w > 0 && sent.h > 0) SDL_UpdateWindowSurfaceRects(window_.get(), &sent, 1);
+}
+
+void WindowBackend::drawWithRenderer(const Area& changed, bool whole) {
     SDL_Renderer* r = renderer_.get();
+    if (!picture_ || whole) {
+        int w = 0, h = 0;
+        if (picture_) SDL_QueryTexture(picture_.get(), nullptr, nullptr, &w, &h);
+        if (!picture_ || w != pictureWidth_ || h != pictureHeight_) {
+            // 32-bit pixels: the renderers' own format, so no conversion at every blit.
+            picture_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pictureWidth_,
+                                             pictureHeight_));
+            if (!picture_) return;
+            SDL_SetTextureScaleMode(picture_.get(), sharpUsable_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+            sharp_.reset();
+        }
+        SDL_UpdateTexture(picture_.get(), nullptr, pixels_.data(), pictureWidth_ * 4);
+    } else if (!changed.empty()) {
+        SDL_Rect area{changed.x, changed.y, changed.w, changed.h};
+        SDL_UpdateTexture(picture_.get(), &area, pixels_.data() + static_cast<std::size_t>(changed.y) * pictureWidth_ + changed.x,
+                          pictureWidth_ * 4);
+    }
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     int outputW = 0, outputH = 0;
@@ -384,13 +486,31 @@ void WindowBackend::drawPicture() {
 
 // ---- time --------------------------------------------------------------------------------
 
+double WindowBackend::nextPresentBoundary_s(double t_s) const {
+    return (std::floor(t_s / presentPeriod_s_ + 1e-9) + 1.0) * presentPeriod_s_;
+}
+
+double WindowBackend::nextPictureChange_s() {
+    if (!pc_) return HUGE_VAL;
+    double t = now_s();
+    auto frameNumber = static_cast<std::int64_t>(std::floor(t * kFrameHz));
+    bool cursorOn = (frameNumber / 8) % 2 == 0;
+    bool blinkOn = (frameNumber / 16) % 2 == 0;
+    // A picture not shown yet goes out at the next present; a blink at its next phase.
+    if (forcePresent_ || pictureStale(blinkOn, cursorOn)) return nextPresent_s_;
+    double next = HUGE_VAL;
+    if (pictureHasCursor_) next = std::min(next, static_cast<double>((frameNumber / 8 + 1) * 8) / kFrameHz);
+    if (pictureHasBlink_) next = std::min(next, static_cast<double>((frameNumber / 16 + 1) * 16) / kFrameHz);
+    return next;
+}
+
 void WindowBackend::sleepUntil(double t_s) {
     for (;;) {
         handleEvents(0);
-        double remaining = t_s - now_s();
+        double now = now_s();
+        double remaining = t_s - now;
         if (remaining <= 0) return;
-        double untilFrame = nextPresent_s_ - now_s();
-        double step = std::min(remaining, std::max(untilFrame, 0.0005));
+        double step = std::min(remaining, std::max(nextPictureChange_s() - now, 0.0005));
         if (step > 0.002) {
             // Leave the last millisecond to a finer sleep than the event wait's.
             handleEvents(static_cast<int>((step - 0.001) * 1000.0));
@@ -404,25 +524,35 @@ void WindowBackend::sleepUntil(double t_s) {
 void WindowBackend::idle(IdleKind kind) {
     switch (kind) {
         case IdleKind::keyPoll: {
+            double previousPoll_s = lastKeyPoll_s_;
+            lastKeyPoll_s_ = now_s();
             handleEvents(0);
             throwIfQuit();
             presentIfDue();
             if (pc_ && pc_->keysWaiting() > 0) return;
             // In an animation the frames set the pace and do the sleeping; a poll between two
             // of them must not cost a frame of its own.
-            if (now_s() - lastFrame_s_ < 1.0 / kFrameHz) return;
-            // Nothing to do until a key comes or the next frame is due: sleep.
-            double untilFrame = nextPresent_s_ - now_s();
-            int timeout_ms = std::clamp(static_cast<int>(std::ceil(untilFrame * 1000.0)), 1,
-                                        static_cast<int>(std::ceil(1000.0 / kFrameHz)));
+            double now = now_s();
+            if (now - lastFrame_s_ < 1.0 / kFrameHz) return;
+            // Nothing to do until a key comes, the picture changes or the timer fires: sleep.
+            double wake = std::min({nextPictureChange_s(), pc_ ? pc_->nextTimer_s() : HUGE_VAL, now + kLongestSleep_s});
+            // A program that watches the clock, the tick count or the display between its key
+            // polls waits for a moment of its own: it is looked after at every frame.
+            bool watching = pc_ && (pc_->lastClockRead_s() >= previousPoll_s || lastTickPoll_s_ >= previousPoll_s ||
+                                    lastBusyPoll_s_ >= previousPoll_s);
+            if (watching) wake = std::min(wake, nextFrameBoundary_s(now));
+            int timeout_ms = std::clamp(static_cast<int>(std::ceil((wake - now) * 1000.0)), 1,
+                                        static_cast<int>(kLongestSleep_s * 1000));
             handleEvents(timeout_ms);
             throwIfQuit();
             presentIfDue();
+            lastKeyPoll_s_ = now_s();
             return;
         }
         case IdleKind::busyPoll:
             // Display-port polls time microseconds: no sleeping, but keep the window alive.
-            if (now_s() >= nextPresent_s_) {
+            lastBusyPoll_s_ = now_s();
+            if (lastBusyPoll_s_ >= nextPresent_s_) {
                 handleEvents(0);
                 presentIfDue();
                 throwIfQuit();
@@ -430,10 +560,10 @@ void WindowBackend::idle(IdleKind kind) {
             return;
         case IdleKind::tickPoll: {
             // A lone read of the tick count costs nothing; a loop of them waits for the next
-            // tick, 55 ms away, and may as well sleep a millisecond a turn.
+            // tick and may as well sleep until it comes.
             double t = now_s();
             bool looping = lastTickPoll_s_ >= 0 && t - lastTickPoll_s_ < 0.002;
-            if (looping) sleepUntil(t + 0.001);
+            if (looping && pc_) sleepUntil(std::min(pc_->nextTick_s(), t + 0.06));
             else if (t >= nextPresent_s_) {
                 handleEvents(0);
                 presentIfDue();
@@ -448,11 +578,22 @@ void WindowBackend::idle(IdleKind kind) {
 void WindowBackend::waitUntil(double t_s) { sleepUntil(t_s); }
 
 void WindowBackend::frame() {
-    // Each step of the reels and of the curtain is a frame of its own, at 70 Hz.
-    double boundary = nextFrameBoundary_s(now_s());
+    // Each step of the reels and of the curtain is a frame of its own, on the 70 Hz grid.
+    // The steps keep to the grid: one made late (a slow present) is followed at once, so the
+    // program is never slowed; a long pause starts the grid anew.
+    double now = now_s();
+    double boundary = frameBoundary_s_ + 1.0 / kFrameHz;
+    if (frameBoundary_s_ < 0 || boundary < now - 2.0 / kFrameHz || boundary > now + 1.0 / kFrameHz)
+        boundary = nextFrameBoundary_s(now);
     sleepUntil(boundary);
-    nextPresent_s_ = nextFrameBoundary_s(now_s());
-    present(false);
+    frameBoundary_s_ = boundary;
+    if (vsync_) {
+        // The display takes frames at its own rate: a step in between is shown at the next.
+        presentIfDue();
+    } else {
+        nextPresent_s_ = nextPresentBoundary_s(now_s());
+        present(false);
+    }
     lastFrame_s_ = now_s();
 }
 

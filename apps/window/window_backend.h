@@ -2,9 +2,15 @@
 // speaker through SDL audio, on the real monotonic clock.
 //
 // One thread runs the program; it reaches the host only through the Backend calls, which
-// handle the window's events and present a frame when one is due. Waits sleep, so a program
-// polling an empty keyboard costs next to nothing. The audio device's callback runs on SDL's
-// audio thread and only renders the tones queued for it.
+// handle the window's events and present a frame when one is due. Waits sleep until the next
+// input, the next change of the picture (a blink, a frame drawn) or the program's timer, so a
+// program polling an empty keyboard costs next to nothing. The audio device's callback runs
+// on SDL's audio thread and only renders the tones queued for it.
+//
+// Two ways of showing the picture: with a GPU, SDL's renderer scales it and presents at the
+// display's refresh (vsync); without one (OpenGL drawn by the CPU, a virtual or remote
+// display) the picture is scaled here straight into the window's surface, and only the part
+// that changed is scaled and sent.
 #pragma once
 
 #include <atomic>
@@ -18,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/window/sharp_scaler.h"
 #include "platform/backend.h"
 #include "platform/pc.h"
 #include "platform/speaker_voice.h"
@@ -51,8 +58,6 @@ public:
     WindowBackend(const WindowBackend&) = delete;
     WindowBackend& operator=(const WindowBackend&) = delete;
 
-    // True when the speaker plays through an audio device, false when tones only keep time.
-
     // Backend
     void attach(Pc& pc) override {
         pc_ = &pc;
@@ -74,6 +79,8 @@ public:
     static constexpr int kSampleRate_hz = 48000;
     static constexpr int kAudioChunk = 512;   // about 11 ms a callback
     static constexpr int kMinWidth = 320, kMinHeight = 240;
+    // The longest sleep with nothing due: an interrupt from the terminal is seen by then.
+    static constexpr double kLongestSleep_s = 0.5;
 
 private:
     struct SdlDeleter {
@@ -91,8 +98,21 @@ private:
     // Presents when a frame is due and the picture changed.
     void presentIfDue();
     void present(bool force);
-    void drawPicture();
+    // True when what the window shows is no longer what the emulated screen shows.
+    bool pictureStale(bool blinkOn, bool cursorOn) const;
+    struct Area {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool empty() const { return w <= 0 || h <= 0; }
+    };
+    // Packs the rendered picture into pixels_ and returns the area that changed.
+    Area updatePixels(int width, int height);
+    void drawWithRenderer(const Area& changed, bool whole);
+    void drawToSurface(const Area& changed, bool whole);
+    void outputSize(int& width, int& height);
     double nextFrameBoundary_s(double t_s) const;
+    double nextPresentBoundary_s(double t_s) const;
+    // When the picture may next change by itself (a blink) or wait to be shown.
+    double nextPictureChange_s();
     // Sleeps until t, handling events and presenting the frames that come due meanwhile.
     void sleepUntil(double t_s);
 
@@ -119,9 +139,19 @@ private:
     int pictureWidth_ = 0, pictureHeight_ = 0;
     int sharpWidth_ = 0, sharpHeight_ = 0;
     bool sharpUsable_ = true;
+    bool surfacePath_ = false;  // no renderer: scaled here into the window's surface
+    bool vsync_ = false;
+    double presentPeriod_s_ = 1.0 / kFrameHz;
+    SharpScaler scaler_;
+    Area surfaceTarget_{};  // where the picture sat in the surface at the last present
+    int surfaceWidth_ = 0, surfaceHeight_ = 0;
     std::vector<std::uint8_t> rgb_;
+    std::vector<std::uint32_t> pixels_;  // the picture shown, 0x00RRGGBB
+    std::vector<std::uint32_t> converted_;  // for a surface of another pixel format
 
     double nextPresent_s_ = 0;
+    double frameBoundary_s_ = -1;  // the program's last 70 Hz step
+    double lastKeyPoll_s_ = -1, lastBusyPoll_s_ = -1;
     bool shownOnce_ = false;
     bool forcePresent_ = true;
     std::uint64_t shownGeneration_ = 0;
