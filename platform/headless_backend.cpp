@@ -238,7 +238,6 @@ void HeadlessBackend::runScript(bool programIdle) {
 void HeadlessBackend::idle(IdleKind kind) {
     switch (kind) {
         case IdleKind::keyPoll: {
-            ++emptyPolls_;
             runScript(true);
             if (pc_ && pc_->keysWaiting() > 0) return;
             now_ += options_.keyPollQuantum_s;

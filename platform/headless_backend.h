@@ -57,8 +57,6 @@ public:
 
     const std::vector<ToneRecord>& toneLog() const { return toneLog_; }
     void clearToneLog() { toneLog_.clear(); }
-    // How many times the program polled an empty keyboard (tests of "does not wait").
-    std::uint64_t emptyKeyPolls() const { return emptyPolls_; }
     void setNow(double t_s) { now_ = t_s; }
 
     // Backend
@@ -101,7 +99,6 @@ private:
     double stepStarted_s_ = -1;
     double idleSince_s_ = -1;
     bool inScript_ = false;
-    std::uint64_t emptyPolls_ = 0;
     ToneSchedule schedule_;
     std::vector<ToneRecord> toneLog_;
 };

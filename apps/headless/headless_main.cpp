@@ -99,7 +99,6 @@ int main(int argc, char** argv) {
     }
     Pc machine(backend, adapter);
     PcScope scope(machine);
-    resetScreenState();
     machine.installMouse(mouse);
     int code = 0;
     try {

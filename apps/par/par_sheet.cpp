@@ -539,6 +539,8 @@ double spinsToOnePercent(const LowerFigures& f) {
 }
 
 ParSheet computeParSheet(const Settings& settings) {
+    // The game's evaluations work on the machine's state: it is lent for the sums and given back.
+    MachineState before = machineState();
     ParSheet sheet;
     sheet.settings = settings;
     sheet.crisCrossFirstCount = kValues - firstValueWhere(crisCrossFirstDrawPasses);
@@ -555,6 +557,7 @@ ParSheet computeParSheet(const Settings& settings) {
     for (HoldPlay play : kHoldPlays)
         sheet.lower[static_cast<std::size_t>(play)] = lower.figures(play, settings.gambleLimit, sheet.enterDoubles);
     sheet.upper = upperFigures(settings, k);
+    machineState() = before;
     return sheet;
 }
 
