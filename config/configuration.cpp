@@ -79,9 +79,13 @@ ConfigurationVerdict readConfiguration(const std::function<std::string()>& nextL
 
 void loadConfiguration(Settings& values, const std::string& programDir) {
     const std::string name = configurationFileName(programDir);
+    removeStaleTemporaries(name);
     printText("'Ανοιγμα Configuration αρχείου ..."_cp, false);
 
     if (!fileExists(name)) {
+        // A file that is there but cannot be read holds the player's values: it goes to the
+        // error trap as it is, never to be replaced by the defaults.
+        if (!fileIsAbsent(name)) throw RuntimeError(errorCode::permissionDenied, "cannot read " + name);
         printText("Δεν υπάρχει ... "_cp, false);
         int row = cursorRow(), column = cursorColumn();
         std::string question = promptFileLine(programDir) + "|" + std::string("Να δημειουργήσω ένα με όλα τα Defaults;"_cp);

@@ -8,13 +8,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <functional>
 #include <map>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -266,22 +269,33 @@ std::string dosName(std::string_view name) {
 
 std::string resolveFileName(std::string_view name) {
     std::string path(name);
-    struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) == 0 || errno != ENOENT) return path;
+    // The program's own file is the one the system started, whatever stands beside it.
+    if (path.empty() || path == runningProgramPath()) return path;
     std::size_t k = path.find_last_of('/');
     const std::string dir = k == std::string::npos ? std::string(".") : path.substr(0, k == 0 ? 1 : k);
     const std::string base = k == std::string::npos ? path : path.substr(k + 1);
     if (base.empty()) return path;
+    // Every spelling of a name gives the same file: of the entries that differ from it only
+    // in ASCII case, the first in byte order, which is the upper-case spelling when there is
+    // one. So the data-file check and the loaders, which spell the names differently, read
+    // the same bytes.
+    const bool upperCase = std::none_of(base.begin(), base.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    struct stat st {};
+    if (upperCase && lstat(path.c_str(), &st) == 0) return path;
     DIR* d = opendir(dir.c_str());
     if (!d) return path;
-    std::vector<std::string> matches;
+    std::string first;
     while (dirent* e = readdir(d))
-        if (sameIgnoringAsciiCase(e->d_name, base)) matches.emplace_back(e->d_name);
+        if (sameIgnoringAsciiCase(e->d_name, base) && (first.empty() || std::string_view(e->d_name) < first))
+            first = e->d_name;
     closedir(d);
-    if (matches.empty()) return path;
-    // Two names that differ only in case: take the same one every time.
-    std::sort(matches.begin(), matches.end());
-    return k == std::string::npos ? matches.front() : path.substr(0, k + 1) + matches.front();
+    if (first.empty()) return path;
+    return k == std::string::npos ? first : path.substr(0, k + 1) + first;
+}
+
+bool fileIsAbsent(std::string_view name) {
+    struct stat st {};
+    return stat(resolveFileName(dosName(name)).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 // ---- errors ------------------------------------------------------------------------------
@@ -536,6 +550,105 @@ Replaced replacedEntry(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+std::function<void(ReplacementStep)> replacementHook;
+
+void reachReplacementStep(ReplacementStep step) {
+    if (replacementHook) replacementHook(step);
+}
+
+// A temporary file's name: "." + the replaced file's name + "." + six letters or digits.
+constexpr std::size_t kTemporarySuffix = 6;
+
+bool isTemporaryOf(std::string_view entry, std::string_view base) {
+    if (entry.size() != base.size() + 2 + kTemporarySuffix || entry[0] != '.' || entry[base.size() + 1] != '.')
+        return false;
+    if (!sameIgnoringAsciiCase(entry.substr(1, base.size()), base)) return false;
+    for (char c : entry.substr(base.size() + 2))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+std::string temporaryName(const std::string& dir, const std::string& base) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(getpid())};
+    std::string name = dir + "/." + base + ".";
+    for (std::size_t i = 0; i < kTemporarySuffix; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
+
+bool sameFile(int fd, const std::string& path) {
+    struct stat a {}, b {};
+    return fstat(fd, &a) == 0 && lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The new copy is written unnamed where the file system allows (O_TMPFILE): a write killed
+// half-way then leaves nothing behind. It gets its name only just before the rename, and a
+// named copy is locked by its writer for as long as the writer lives, so that the next start
+// can tell a stale one (see removeStaleTemporaries) from one being written.
+class Temporary {
+public:
+    Temporary(const std::string& dir, const std::string& base) : dir_(dir), base_(base) {
+        fd_ = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            flock(fd_, LOCK_EX);
+            return;
+        }
+        // A named one from the start; the name must still be ours once it is locked.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            name_ = temporaryName(dir, base);
+            fd_ = open(name_.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd_ < 0) {
+                if (errno == EEXIST) continue;
+                name_.clear();
+                return;
+            }
+            flock(fd_, LOCK_EX);
+            if (sameFile(fd_, name_)) return;
+            close(fd_);
+            fd_ = -1;
+        }
+        name_.clear();
+        errno = EEXIST;
+    }
+    ~Temporary() {
+        if (!name_.empty()) unlink(name_.c_str());
+        if (fd_ >= 0) close(fd_);
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    int fd() const { return fd_; }
+    // Gives an unnamed copy its name; 0 or an errno value.
+    int name() {
+        if (!name_.empty()) return 0;
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string candidate = temporaryName(dir_, base_);
+            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                linkat(fd_, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0) {
+                name_ = candidate;
+                return 0;
+            }
+            if (errno != EEXIST) return errno;
+        }
+        return EEXIST;
+    }
+    // Renames the copy over path; 0 or an errno value. The lock goes with the descriptor.
+    int renameOver(const std::string& path) {
+        if (rename(name_.c_str(), path.c_str()) != 0) return errno;
+        name_.clear();
+        return 0;
+    }
+
+private:
+    std::string dir_, base_, name_;
+    int fd_ = -1;
+};
+
+}  // namespace
+
 void replaceFileAtomically(std::string_view name, std::string_view contents) {
     const std::string path = resolveFileName(dosName(name));
     const Replaced entry = replacedEntry(path);
@@ -550,30 +663,19 @@ void replaceFileAtomically(std::string_view name, std::string_view contents) {
 
     const std::string dir = parentOf(path);
     const std::string base = path.substr(path.find_last_of('/') + 1);
-    std::string temp = dir + "/." + base + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) throwFileError(errno, "cannot create a file beside", path);
-    auto fail = [&](int e, const char* what) {
-        close(fd);
-        unlink(temp.c_str());
-        throwFileError(e, what, path);
-    };
-    if (!writeAll(fd, contents.data(), contents.size())) fail(errno, "cannot write a new copy of");
-    if (fchmod(fd, mode) != 0) fail(errno, "cannot set the mode of a new copy of");
+    Temporary temp(dir, base);
+    if (temp.fd() < 0) throwFileError(errno, "cannot create a file beside", path);
+    if (!writeAll(temp.fd(), contents.data(), contents.size())) throwFileError(errno, "cannot write a new copy of", path);
+    // The owner first: a change of owner clears the set-user-ID and set-group-ID bits.
     if (entry.keepsMode && (entry.old.st_uid != geteuid() || entry.old.st_gid != getegid()))
-        (void)!fchown(fd, entry.old.st_uid, entry.old.st_gid);  // only root can, and only root needs to
-    if (fsync(fd) != 0) fail(errno, "cannot flush a new copy of");
-    if (close(fd) != 0) {
-        int e = errno;
-        unlink(temp.c_str());
-        throwFileError(e, "cannot write a new copy of", path);
-    }
+        (void)!fchown(temp.fd(), entry.old.st_uid, entry.old.st_gid);  // only root can, and only root needs to
+    if (fchmod(temp.fd(), mode) != 0) throwFileError(errno, "cannot set the mode of a new copy of", path);
+    if (fsync(temp.fd()) != 0) throwFileError(errno, "cannot flush a new copy of", path);
+    reachReplacementStep(ReplacementStep::written);
+    if (int e = temp.name()) throwFileError(e, "cannot name a new copy of", path);
+    reachReplacementStep(ReplacementStep::named);
     // rename replaces the name itself: a link there is not followed.
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        int e = errno;
-        unlink(temp.c_str());
-        throwFileError(e, "cannot replace", path);
-    }
+    if (int e = temp.renameOver(path)) throwFileError(e, "cannot replace", path);
     // The rename itself is on the disk only when the directory is.
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -581,6 +683,31 @@ void replaceFileAtomically(std::string_view name, std::string_view contents) {
         close(dfd);
     }
 }
+
+void removeStaleTemporaries(std::string_view name) {
+    const std::string path = resolveFileName(dosName(name));
+    const std::string dir = parentOf(path);
+    const std::string base = path.substr(path.find_last_of('/') + 1);
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    const int dirFd = dirfd(d);
+    while (dirent* e = readdir(d)) {
+        if (!isTemporaryOf(e->d_name, base)) continue;
+        // Only a regular file, opened without following a link, and only when no living
+        // writer holds its lock.
+        int fd = openat(dirFd, e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat st {}, now {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dirFd, e->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+            now.st_ino == st.st_ino)
+            unlinkat(dirFd, e->d_name, 0);
+        close(fd);
+    }
+    closedir(d);
+}
+
+void onReplacementStep(std::function<void(ReplacementStep)> hook) { replacementHook = std::move(hook); }
 
 void requireReplaceable(std::string_view name) {
     const std::string path = resolveFileName(dosName(name));

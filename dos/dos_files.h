@@ -6,15 +6,16 @@
 // go through these operations (in this process or another) with advisory locks.
 //
 // Names are the program's own: a zero byte ends a name and at most 79 characters are used
-// (not counting the program's own directory, see dosName). When a name does not exist as
-// written, its directory is searched for an entry that differs only in the case of ASCII
-// letters, so "ZARVONI.o10" and "ZARVONI.O10" name the same file.
+// (not counting the program's own directory, see dosName). Names that differ only in the
+// case of ASCII letters name the same file, so "ZARVONI.o10" and "ZARVONI.O10" are one file
+// (see resolveFileName).
 //
 // The ordinary file access (LineReader, LineWriter, ByteFile) follows the platform's normal
 // error reporting: a failure throws RuntimeError with a code of platform/errors.h.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,9 +87,14 @@ std::int16_t dosErrorFromErrno(int errnoValue, bool reading = false, bool writin
 // The name as DOS is given it: up to the first zero byte, at most 79 characters. The
 // directory of the running program is a host path that DOS never saw and does not count.
 std::string dosName(std::string_view name);
-// The host path that a name refers to: as written when it exists, else the one entry of its
-// directory whose name differs only in ASCII case, else as written.
+// The host path that a name refers to, the same for every spelling of it: of the entries of
+// its directory whose names differ from it only in ASCII case, the first in byte order (the
+// upper-case spelling when it is there); as written when there is none. The running
+// program's own path is taken as it is.
 std::string resolveFileName(std::string_view name);
+// True when nothing stands under the name (a link that points nowhere counts as nothing);
+// false for a file that is there, readable or not.
+bool fileIsAbsent(std::string_view name);
 
 // ---- test hook ---------------------------------------------------------------------------
 
@@ -97,6 +103,10 @@ std::string resolveFileName(std::string_view name);
 enum class FileOperation : std::uint8_t { open, read, seek };
 void injectFileFault(FileOperation operation, int errnoValue);
 void clearFileFaults();
+// Called by replaceFileAtomically when the new copy is complete but has no name yet, and when
+// it has its temporary name, just before the rename. An empty function removes the hook.
+enum class ReplacementStep : std::uint8_t { written, named };
+void onReplacementStep(std::function<void(ReplacementStep)> hook);
 
 // ---- ordinary file access ----------------------------------------------------------------
 
@@ -165,6 +175,10 @@ private:
 // and a name that holds anything else but a regular file (a FIFO, a device, a directory) is
 // refused with RuntimeError and left alone.
 void replaceFileAtomically(std::string_view name, std::string_view contents);
+// Removes what a killed replaceFileAtomically of this file left: in the file's directory,
+// only regular files named as its temporary copies, never through a link, and none that a
+// living writer still holds.
+void removeStaleTemporaries(std::string_view name);
 // Throws RuntimeError(errorCode::permissionDenied) unless the file and its directory may be
 // written, that is unless replaceFileAtomically could replace it. A file with no write
 // permission for anyone counts as marked read-only, for every user; a symbolic link is

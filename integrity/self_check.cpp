@@ -71,6 +71,7 @@ void checkProgramFile() {
     const std::string programPath = runningProgramPath();
     struct stat st {};
     if (programPath.empty() || stat(programPath.c_str(), &st) != 0) notFound(programPath);
+    removeStaleTemporaries(programPath);
     // May it be written? If not, the system's error goes to the error trap.
     requireReplaceable(programPath);
 

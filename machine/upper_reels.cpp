@@ -9,6 +9,7 @@
 #include "machine/random.h"
 #include "machine/reel_drawing.h"
 #include "machine/sound_effects.h"
+#include "machine/spin_rules.h"
 #include "machine/typed_keys.h"
 #include "machine/win_transfer.h"
 #include "runtime/machine_access.h"
@@ -47,16 +48,18 @@ GameState payCreditIntoCoins() {
     return GameState::idle;
 }
 
+// What the window shows and sounds of an upper spin.
+struct UpperScreenShow {
+    int level;
+    void reelShown(int reel, int p) { drawUpperReel(reel, p, level); }
+    void stepDone() { frameStep(); }
+    void phaseEnds(int effect) { playEffect(effect); }
+};
+
 void spinUpperReels() {
     MachineState& m = machineState();
-    int level = m.stakeLevel;
-    int limit = settings().upperSpinLimit;
-    runUpperPhase({true, true, true}, randomBelow(limit), level);
-    playEffect(effect::reel1Stops);
-    runUpperPhase({false, true, true}, randomBelow(limit), level);
-    playEffect(effect::reel2Stops);
-    runUpperPhase({false, false, true}, randomBelow(limit), level);
-    playEffect(effect::reel3Stops);
+    UpperScreenShow show{m.stakeLevel};
+    upperSpinRules(m.upperPos, settings().upperSpinLimit, show);
 }
 
 }  // namespace

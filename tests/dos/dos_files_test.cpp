@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "dos/dos_files.h"
 #include "dos/host.h"
@@ -291,10 +293,40 @@ TEST_F(DosFiles, NamesDifferingOnlyInCaseFindTheFile) {
     for (const char* asked : {"ZARVONI.O10", "ZARVONI.o10", "zarvoni.o10", "Zarvoni.O10"})
         EXPECT_EQ(fileSize(dir.file(asked)), 4) << asked;
     EXPECT_EQ(fileSize(dir.file("ZARVONI.O11")), 0);
-    // The exact name wins over one that differs in case.
-    dir.write("zarvoni.o10", "other!");
-    EXPECT_EQ(fileSize(dir.file("zarvoni.o10")), 6);
-    EXPECT_EQ(fileSize(dir.file("ZARVONI.O10")), 4);
+}
+
+// With several spellings in the directory every asker gets the same one, the first in byte
+// order: the check and the loaders, which spell the names differently, read the same bytes.
+TEST_F(DosFiles, EverySpellingResolvesToTheSameEntry) {
+    struct Case {
+        std::vector<std::string> present;
+        std::string chosen;
+    } cases[] = {
+        {{"ZARVONI.OV1", "ZARVONI.ov1"}, "ZARVONI.OV1"},
+        {{"ZARVONI.ov1", "zarvoni.ov1", "ZARVONI.OV1"}, "ZARVONI.OV1"},
+        {{"zarvoni.ov1", "ZARVONI.ov1"}, "ZARVONI.ov1"},
+        {{"zarvoni.OV1", "ZaRVONI.ov1"}, "ZaRVONI.ov1"},
+    };
+    for (const auto& c : cases) {
+        TempDir here;
+        for (const auto& name : c.present) here.write(name, name);
+        for (const char* asked : {"ZARVONI.OV1", "ZARVONI.ov1", "zarvoni.ov1", "zArVoNi.Ov1"}) {
+            EXPECT_EQ(resolveFileName(here.file(asked)), here.file(c.chosen)) << asked;
+            std::int16_t handle = 0, error = 0;
+            fileOpen(here.file(asked), fileAccess::read, fileSharing::denyNone, handle, error);
+            std::string bytes(c.chosen.size(), '\0');
+            std::int32_t count = 0;
+            fileRead(handle, bytes, count, error);
+            fileClose(handle);
+            EXPECT_EQ(bytes, c.chosen) << asked;
+            EXPECT_EQ(ByteFile(here.file(asked)).read(64), c.chosen) << asked;
+        }
+    }
+    // The program's own file is the one that runs, even beside a spelling that sorts first.
+    dir.write("zarvoni", "program");
+    dir.write("ZARVONI", "decoy");
+    overrideRunningProgramPath(dir.file("zarvoni"));
+    EXPECT_EQ(ByteFile(dir.file("zarvoni")).read(64), "program");
 }
 
 TEST_F(DosFiles, ZeroByteEndsANameAndLongNamesAreCut) {
@@ -451,6 +483,111 @@ TEST_F(DosFiles, ReplacementNeverWritesThroughALinkNorIntoAnythingButAFile) {
         std::filesystem::remove(name);
     }
     umask(mask);
+}
+
+// A writer killed at each step of a replacement: the old file stays whole, and what the kill
+// left is gone at the next cleanup; a living writer's copy and everything that is not the
+// file's own stale copy are left alone.
+TEST_F(DosFiles, AKilledReplacementLeavesTheOldFileAndNothingThatStays) {
+    const std::string name = dir.write("ZARVONI.CFG", "old");
+    TempDir outside;
+    const std::string theirs = outside.write("THEIRS", "theirs");
+    // Names a cleanup must not touch: a link, a FIFO and a directory under temporary names,
+    // and regular files that are not this file's copies.
+    ASSERT_EQ(symlink(theirs.c_str(), dir.file(".ZARVONI.CFG.Link01").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file(".ZARVONI.CFG.Fifo01").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(dir.file(".ZARVONI.CFG.Dir001").c_str(), 0700), 0);
+    dir.write(".ZARVONI.OVL.Other1", "x");
+    dir.write(".ZARVONI.CFG.TooLong1", "x");
+    dir.write("ZARVONI.CFG.Plain1", "x");
+    const std::size_t kept = entriesIn(dir.path());
+
+    // Runs a replacement in a child that the hook stops at `step`: killed, or held until the
+    // returned descriptor is closed.
+    auto writer = [&](ReplacementStep step, bool kill, int& release) {
+        int fds[2], ready[2];
+        if (pipe(fds) != 0 || pipe(ready) != 0) return pid_t{-1};
+        pid_t child = fork();
+        if (child == 0) {
+            alarm(20);
+            close(fds[1]);
+            onReplacementStep([&](ReplacementStep now) {
+                if (now != step) return;
+                if (kill) raise(SIGKILL);
+                char c = 'r';
+                (void)!write(ready[1], &c, 1);
+                (void)!read(fds[0], &c, 1);
+            });
+            replaceFileAtomically(name, "new");
+            _exit(0);
+        }
+        close(fds[0]);
+        close(ready[1]);
+        char c = 0;
+        if (!kill) (void)!read(ready[0], &c, 1);
+        close(ready[0]);
+        release = fds[1];
+        return child;
+    };
+    for (ReplacementStep step : {ReplacementStep::written, ReplacementStep::named}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        int release = -1;
+        pid_t child = writer(step, true, release);
+        ASSERT_GT(child, 0);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(release);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(readAll(name), "old");
+        // An unnamed copy dies with its writer; a named one is left for the cleanup.
+        EXPECT_EQ(entriesIn(dir.path()), kept + (step == ReplacementStep::named ? 1 : 0));
+        removeStaleTemporaries(dir.file("zarvoni.cfg"));
+        EXPECT_EQ(entriesIn(dir.path()), kept);
+    }
+    EXPECT_EQ(readAll(theirs), "theirs");
+
+    // A copy whose writer lives is not stale.
+    int release = -1;
+    pid_t child = writer(ReplacementStep::named, false, release);
+    ASSERT_GT(child, 0);
+    removeStaleTemporaries(name);
+    EXPECT_EQ(entriesIn(dir.path()), kept + 1);
+    close(release);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readAll(name), "new");
+    EXPECT_EQ(entriesIn(dir.path()), kept);
+}
+
+TEST_F(DosFiles, ReplacementKeepsTheModeAndTheOwnerExactly) {
+    const bool root = geteuid() == 0;
+    if (!root) std::printf("[  NOTE    ] not root: files of another owner left out\n");
+    struct Case {
+        mode_t mode;
+        uid_t uid;
+        gid_t gid;
+    } cases[] = {
+        {0640, 0, 0}, {02755, 0, 0}, {04755, 0, 0}, {06750, 0, 0}, {02755, 1, 1}, {06755, 2, 1}, {0444, 1, 2},
+    };
+    for (const auto& c : cases) {
+        const bool foreign = c.uid != 0 || c.gid != 0;
+        if (foreign && !root) continue;
+        SCOPED_TRACE(::testing::Message() << std::oct << c.mode << " " << c.uid << ":" << c.gid);
+        const std::string name = dir.write("PROGRAM", "old");
+        const uid_t uid = foreign ? c.uid : geteuid();
+        const gid_t gid = foreign ? c.gid : getegid();
+        ASSERT_EQ(chown(name.c_str(), uid, gid), 0);
+        ASSERT_EQ(chmod(name.c_str(), c.mode), 0);
+        replaceFileAtomically(name, "new");
+        struct stat st {};
+        ASSERT_EQ(stat(name.c_str(), &st), 0);
+        EXPECT_EQ(readAll(name), "new");
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(st.st_uid, uid);
+        EXPECT_EQ(st.st_gid, gid);
+        unlink(name.c_str());
+    }
 }
 
 // ---- ordinary access: bytes ----------------------------------------------------------------
