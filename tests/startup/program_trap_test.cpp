@@ -33,10 +33,7 @@ const std::string kOther{"Δεν βρήσκω ένα βασηκό αρχείο �
 
 class Trap : public PcTest {
 protected:
-    void SetUp() override {
-        startupState() = StartupState{};
-        startupState().programDirectory = "/games/";
-    }
+    void SetUp() override { startupState().programDirectory = "/games/"; }
     // A log of two lines, saved as the start-up screen with the cursor on row 3.
     void takeStartupScreen() {
         locateCursor(1, 1);
