@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/errors.h"
+#include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "tests/support/headless_pc.h"
 
