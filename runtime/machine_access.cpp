@@ -15,8 +15,7 @@ std::uint8_t* textMemoryAt(std::uint32_t linear) {
     // Both text segments lie in the machine's one megabyte; textMemory() is the one the
     // adapter shows, and the other one is reached from it.
     Pc& m = pc();
-    bool mono = m.adapter() == Adapter::hercules || m.adapter() == Adapter::mda;
-    std::uint32_t shown = mono ? kMonoTextBase : kColourTextBase;
+    std::uint32_t shown = isMonochrome(m.adapter()) ? kMonoTextBase : kColourTextBase;
     return m.textMemory() - shown + linear;
 }
 
