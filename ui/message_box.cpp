@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/cp737.h"
+#include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "ui/gen.h"
 #include "ui/mouse.h"
@@ -70,6 +71,22 @@ ButtonAnswer showMessageBox(std::string_view text, std::int16_t top, std::int16_
 
     setTextColors(textColor, backColor);
     TextImage background;
+    // Left by an exception (the window closed, Ctrl+C, an error), the box still gives back
+    // the screen and the cursor it was opened over, so the run ends on that screen.
+    struct PutBack {
+        std::int16_t row, column;
+        const TextImage& image;
+        int cursorAtRow = cursorRow(), cursorAtColumn = cursorColumn();
+        bool armed = true;
+        ~PutBack() {
+            if (!armed || image.empty()) return;
+            try {
+                restoreTextRect(row, column, image);
+                locateCursor(cursorAtRow, cursorAtColumn);
+            } catch (...) {  // nothing may leave a destructor; the end goes on regardless
+            }
+        }
+    } putBack{static_cast<std::int16_t>(top - 1), static_cast<std::int16_t>(left - 1), background};
     openWindow(static_cast<std::int16_t>(top - 1), static_cast<std::int16_t>(left - 1),
                static_cast<std::int16_t>(bottom - top + 2), static_cast<std::int16_t>(right - left + 2), 1, background);
 
@@ -104,15 +121,15 @@ ButtonAnswer showMessageBox(std::string_view text, std::int16_t top, std::int16_
     bool wasDown = leftDown != 0;
     for (;;) {
         std::string key = pollKey();
-        if (key == std::string{'\0', scan::right}) {
+        if (key == extendedKey(scan::right)) {
             if (n == 1) continue;
             drawButton(buttons[static_cast<std::size_t>(marked - 1)], bottom, false, textColor, backColor, markColor);
             marked = marked % n + 1;
             drawButton(buttons[static_cast<std::size_t>(marked - 1)], bottom, true, textColor, backColor, markColor);
-        } else if (key == "\x1b") {
+        } else if (isKey(key, keycode::escape)) {
             answer = 0;
             break;
-        } else if (key == "\r") {
+        } else if (isKey(key, keycode::enter)) {
             answer = static_cast<ButtonAnswer>(marked);
             break;
         } else if (key.empty()) {
@@ -129,6 +146,7 @@ ButtonAnswer showMessageBox(std::string_view text, std::int16_t top, std::int16_
         }
     }
 
+    putBack.armed = false;
     restoreTextRect(static_cast<std::int16_t>(top - 1), static_cast<std::int16_t>(left - 1), background);
     return finish();
 }

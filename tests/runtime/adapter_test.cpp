@@ -44,7 +44,7 @@ TEST(Delays, WaitRetracesCountsGroupsOfTwentyFiveRetraceStarts) {
         HeadlessPc h;
         double t0 = h.machine.now_s();
         waitRetraces(static_cast<std::int16_t>(n));
-        double lines = (h.machine.now_s() - t0) * Pc::kLineHz;
+        double lines = (h.machine.now_s() - t0) * Vga::kLineHz;
         EXPECT_NEAR(lines, 25.0 * (n + 1), 1.0) << n;
     }
 }
@@ -95,11 +95,11 @@ TEST(Delays, WaitsCountedInRetracesKeepTheirCountThoughTheHostStallsThePolls) {
         machine.countEveryRetrace(c.countEveryRetrace);
         // Twelve waits in a row, as a box's growth makes them, with the stalls falling anywhere.
         const double t0 = machine.now_s();
-        const double stall_lines = c.stall_s * Pc::kLineHz;
+        const double stall_lines = c.stall_s * Vga::kLineHz;
         bool kept = true;
         for (int n = 1; n <= 12; ++n) {
             waitRetraces(10);
-            double lines = (machine.now_s() - t0) * Pc::kLineHz;
+            double lines = (machine.now_s() - t0) * Vga::kLineHz;
             EXPECT_GE(lines, 275.0 * n - 1) << "after " << n << " waits";
             kept = kept && lines <= 275.0 * n + stall_lines + 2;
         }
