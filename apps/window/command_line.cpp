@@ -52,6 +52,13 @@ constexpr OptionSpec kOptions[] = {
          o.volume_percent = wholeNumber(v, 0, 100);
          return o.volume_percent ? std::string() : rangeError("--volume", 0, 100, v);
      }},
+    {"--scaling", "MODE", "sharp (crisp pixels, the default) or smooth",
+     [](CommandLine& o, std::string_view v) {
+         if (v == "sharp") o.scaling = Scaling::sharp;
+         else if (v == "smooth") o.scaling = Scaling::smooth;
+         else return "option '--scaling' needs sharp or smooth, not '" + std::string(v) + "'";
+         return std::string();
+     }},
 };
 
 const OptionSpec* findOption(std::string_view name) {
@@ -106,7 +113,11 @@ std::string usageText(std::string_view program) {
         else left += "  ";
         text += left + std::string(spec.help) + "\n";
     }
-    text += "\nKeys besides the game's: Alt+Enter switches full screen.\n";
+    text += "\nThe window's size and place, full screen, the volume and the scaling are\n"
+            "remembered in $XDG_CONFIG_HOME/zarvoni/window.conf (~/.config/zarvoni/); an\n"
+            "option given here holds for this run only. Keys besides the game's: Alt+Enter\n"
+            "full screen, Ctrl+Plus and Ctrl+Minus the volume, PrintScreen a screenshot\n"
+            "(into the pictures folder, else the home folder).\n";
     return text;
 }
 

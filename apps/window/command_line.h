@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "apps/window/window_options.h"
+
 namespace zarvoni {
 
 // What the command line asks for. An option not given stays empty, so the remembered
@@ -21,6 +23,7 @@ struct CommandLine {
     std::optional<bool> fullScreen;
     std::optional<int> scale;           // the window is scale × 640 × 480
     std::optional<int> volume_percent;  // 0..100
+    std::optional<Scaling> scaling;
 };
 
 struct CommandLineResult {

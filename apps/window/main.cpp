@@ -4,6 +4,7 @@
 // A bad command line ends the run with exit code 2 before the window opens.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "apps/window/command_line.h"
 #include "apps/window/window_backend.h"
+#include "apps/window/window_options.h"
 #include "platform/pc.h"
 #include "runtime/screen.h"
 #include "startup/program.h"
@@ -29,21 +31,23 @@ int main(int argc, char** argv) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
-    WindowSettings settings;
-    const CommandLine& options = command.options;
-    if (options.fullScreen) settings.fullScreen = *options.fullScreen;
-    if (options.scale) {
-        settings.width = *options.scale * 640;
-        settings.height = *options.scale * 480;
-    }
-    if (options.volume_percent) settings.volume_percent = *options.volume_percent;
+    // The port's own options: as remembered, with the command line's over them for this run.
+    std::string optionsPath = windowOptionsPath([](const char* name) -> const char* { return std::getenv(name); });
+    std::string message;
+    WindowOptions remembered = loadWindowOptions(optionsPath, message);
+    // A damaged file is left as it is for the player to mend: nothing is written over it.
+    bool keepTheFile = !message.empty() || optionsPath.empty();
+    if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+    WindowOptions started = withCommandLine(remembered, command.options);
     std::unique_ptr<WindowBackend> backend;
     try {
-        backend = std::make_unique<WindowBackend>(settings);
+        backend = std::make_unique<WindowBackend>(started);
     } catch (const WindowUnavailable& e) {
         std::fprintf(stderr, "zarvoni: cannot open the window: %s\n", e.what());
         return 1;
     }
+    // As the window really opened (a size too large for the desktop made smaller).
+    WindowOptions opened = backend->options();
     Pc machine(*backend, Adapter::vga);
     PcScope scope(machine);
     machine.installMouse(MouseDriver::present);
@@ -56,5 +60,8 @@ int main(int argc, char** argv) {
     std::string screen = machine.textScreenUtf8();
     std::fwrite(screen.data(), 1, screen.size(), stdout);
     std::fflush(stdout);
+    WindowOptions remember = optionsToRemember(remembered, opened, backend->options(), command.options);
+    if (!keepTheFile && remember != remembered && !saveWindowOptions(optionsPath, remember, message))
+        std::fprintf(stderr, "%s\n", message.c_str());
     return code;
 }

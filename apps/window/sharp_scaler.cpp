@@ -19,11 +19,11 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
 
 }  // namespace
 
-std::vector<SharpScaler::Tap> SharpScaler::taps(int source, int target) {
+std::vector<SharpScaler::Tap> SharpScaler::taps(int source, int target, bool smooth) {
     std::vector<Tap> map(static_cast<std::size_t>(std::max(target, 0)));
     if (source <= 0 || target <= 0) return map;
     // The whole factor that first reaches the target, then a smooth step to the target.
-    int k = std::max(1, (target + source - 1) / source);
+    int k = smooth ? 1 : std::max(1, (target + source - 1) / source);
     double enlarged = static_cast<double>(k) * source;
     for (int x = 0; x < target; ++x) {
         double p = (x + 0.5) * enlarged / target - 0.5;
@@ -37,14 +37,15 @@ std::vector<SharpScaler::Tap> SharpScaler::taps(int source, int target) {
     return map;
 }
 
-void SharpScaler::configure(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight) {
+void SharpScaler::configure(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight, bool smooth) {
     if (sourceWidth == sourceWidth_ && sourceHeight == sourceHeight_ && targetWidth == this->targetWidth() &&
-        targetHeight == this->targetHeight())
+        targetHeight == this->targetHeight() && smooth == smooth_)
         return;
     sourceWidth_ = sourceWidth;
     sourceHeight_ = sourceHeight;
-    columns_ = taps(sourceWidth, targetWidth);
-    rows_ = taps(sourceHeight, targetHeight);
+    smooth_ = smooth;
+    columns_ = taps(sourceWidth, targetWidth, smooth);
+    rows_ = taps(sourceHeight, targetHeight, smooth);
 }
 
 SharpScaler::Span SharpScaler::reach(const std::vector<Tap>& map, Span source) {

@@ -15,8 +15,9 @@ namespace zarvoni {
 
 class SharpScaler {
 public:
-    // Sets the sizes; does nothing when they are the ones set already.
-    void configure(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
+    // Sets the sizes; does nothing when they are the ones set already. smooth: no whole-
+    // factor step, every target pixel a blend of its two nearest source pixels.
+    void configure(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight, bool smooth = false);
     int sourceWidth() const { return sourceWidth_; }
     int sourceHeight() const { return sourceHeight_; }
     int targetWidth() const { return static_cast<int>(columns_.size()); }
@@ -39,11 +40,12 @@ private:
         int first = 0, second = 0;  // source indexes
         std::uint32_t weight = 0;    // of the second, 0..256
     };
-    static std::vector<Tap> taps(int source, int target);
+    static std::vector<Tap> taps(int source, int target, bool smooth);
     static Span reach(const std::vector<Tap>& map, Span source);
     void scaleRow(const std::uint32_t* sourceRow, Span x, std::vector<std::uint32_t>& out) const;
 
     int sourceWidth_ = 0, sourceHeight_ = 0;
+    bool smooth_ = false;
     std::vector<Tap> columns_, rows_;
     std::vector<std::uint32_t> upper_, lower_;  // horizontally scaled source rows
 };

@@ -2,10 +2,14 @@
 #include "apps/window/window_icon.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -13,6 +17,7 @@
 #include "platform/cp737.h"
 #include "platform/errors.h"
 #include "platform/named_keys.h"
+#include "platform/png_writer.h"
 
 namespace zarvoni {
 
@@ -110,20 +115,33 @@ void WindowBackend::SdlDeleter::operator()(SDL_Window* w) const { SDL_DestroyWin
 void WindowBackend::SdlDeleter::operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 void WindowBackend::SdlDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 
-WindowBackend::WindowBackend(const WindowSettings& settings) : start_(std::chrono::steady_clock::now()), timeOfDayAtStart_s_(localSecondsSinceMidnight()) {
+WindowBackend::WindowBackend(const WindowOptions& settings) : start_(std::chrono::steady_clock::now()), timeOfDayAtStart_s_(localSecondsSinceMidnight()) {
     // Ctrl+C must reach the program as a request, not as SDL's own quit handling.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw WindowUnavailable(SDL_GetError());
     fullScreen_ = settings.fullScreen;
+    scaling_ = settings.scaling;
+    volume_percent_ = std::clamp(settings.volume_percent, 0, 100);
     int width = std::max(settings.width, kMinWidth), height = std::max(settings.height, kMinHeight);
-    if (SDL_Rect usable{}; SDL_GetDisplayUsableBounds(0, &usable) == 0 && (width > usable.w || height > usable.h)) {
-        // Too large for the desktop: the largest whole multiple of 640 × 480 that fits.
-        int scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
-        width = 640 * scale;
-        height = 480 * scale;
+    std::optional<int> x = settings.x, y = settings.y;
+    if (SDL_Rect usable{}; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        if (width > usable.w || height > usable.h) {
+            // Too large for the desktop: the largest whole multiple of 640 × 480 that fits.
+            int scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
+            width = 640 * scale;
+            height = 480 * scale;
+        }
+        // A place remembered from a display that is gone, or no longer that large: centred.
+        SDL_Rect placed{x.value_or(0), y.value_or(0), width, height}, seen{};
+        bool onSomeDisplay = false;
+        for (int d = 0; d < SDL_GetNumVideoDisplays() && x && y; ++d)
+            if (SDL_Rect bounds{}; SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_IntersectRect(&placed, &bounds, &seen) &&
+                                   seen.w >= 64 && seen.h >= 64)
+                onSomeDisplay = true;
+        if (!onSomeDisplay) x = y = std::nullopt;
     }
-    window_.reset(SDL_CreateWindow("Zarvoni", settings.x.value_or(SDL_WINDOWPOS_CENTERED),
-                                   settings.y.value_or(SDL_WINDOWPOS_CENTERED), width, height,
+    window_.reset(SDL_CreateWindow("Zarvoni", x.value_or(SDL_WINDOWPOS_CENTERED), y.value_or(SDL_WINDOWPOS_CENTERED),
+                                   width, height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                        (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
     if (!window_) {
@@ -174,7 +192,70 @@ WindowBackend::WindowBackend(const WindowSettings& settings) : start_(std::chron
     wakeEvent_ = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     installInterruptHandlers();
-    openAudio(settings.volume_percent);
+    windowedWidth_ = width;
+    windowedHeight_ = height;
+    noteWindowedGeometry();
+    openAudio();
+}
+
+WindowOptions WindowBackend::options() const {
+    WindowOptions o;
+    o.fullScreen = fullScreen_;
+    o.width = windowedWidth_;
+    o.height = windowedHeight_;
+    o.x = windowedX_;
+    o.y = windowedY_;
+    o.volume_percent = volume_percent_;
+    o.scaling = scaling_;
+    return o;
+}
+
+void WindowBackend::noteWindowedGeometry() {
+    Uint32 flags = SDL_GetWindowFlags(window_.get());
+    if (fullScreen_ || (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
+        return;
+    int w = 0, h = 0, x = 0, y = 0;
+    SDL_GetWindowSize(window_.get(), &w, &h);
+    SDL_GetWindowPosition(window_.get(), &x, &y);
+    if (w > 0 && h > 0) {
+        windowedWidth_ = w;
+        windowedHeight_ = h;
+    }
+    windowedX_ = x;
+    windowedY_ = y;
+}
+
+void WindowBackend::noteInTitle(const std::string& note, double seconds) {
+    std::string title = "Zarvoni - " + note;
+    SDL_SetWindowTitle(window_.get(), title.c_str());
+    titleRestore_s_ = now_s() + seconds;
+}
+
+void WindowBackend::changeVolume(int step_percent) {
+    volume_percent_ = std::clamp(volume_percent_ + step_percent, 0, 100);
+    if (audioDevice_ != 0) {
+        std::lock_guard lock(audioMutex_);
+        voice_->setVolume(volume_percent_);
+    }
+    noteInTitle("volume " + std::to_string(volume_percent_) + " %" + (audioDevice_ != 0 ? "" : " (no sound device)"), 2.0);
+}
+
+void WindowBackend::takeScreenshot() {
+    if (!pc_) return;
+    auto frameNumber = static_cast<std::int64_t>(std::floor(now_s() * kFrameHz));
+    std::vector<std::uint8_t> rgb;
+    int w = 0, h = 0;
+    pc_->render(rgb, w, h, (frameNumber / 16) % 2 == 0, (frameNumber / 8) % 2 == 0);
+    std::string message;
+    std::string folder = picturesDirectory([](const char* name) -> const char* { return std::getenv(name); });
+    std::string path = folder.empty() ? "" : reserveScreenshotName(folder, static_cast<long long>(std::time(nullptr)), message);
+    if (folder.empty()) message = "no home folder";
+    if (!path.empty() && !writePng(path, rgb, w, h)) {
+        unlink(path.c_str());
+        message = "cannot write " + path;
+        path.clear();
+    }
+    noteInTitle(path.empty() ? "no screenshot: " + message : "screenshot saved as " + path, 5.0);
 }
 
 WindowBackend::~WindowBackend() {
@@ -202,6 +283,10 @@ void WindowBackend::handleEvents(int timeout_ms) {
     SDL_Event e;
     if (timeout_ms > 0 && SDL_WaitEventTimeout(&e, timeout_ms)) handleEvent(e);
     while (SDL_PollEvent(&e)) handleEvent(e);
+    if (now_s() >= titleRestore_s_) {
+        SDL_SetWindowTitle(window_.get(), "Zarvoni");
+        titleRestore_s_ = HUGE_VAL;
+    }
     if (interruptRequested && !quitPending_) {
         quitPending_ = true;
         SDL_HideWindow(window_.get());
@@ -219,6 +304,8 @@ void WindowBackend::handleEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
                 forcePresent_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
+                noteWindowedGeometry();
             break;
         case SDL_KEYDOWN: handleKey(e); break;
         case SDL_TEXTINPUT:
@@ -252,10 +339,20 @@ void WindowBackend::handleKey(const SDL_Event& e) {
     std::uint16_t mod = e.key.keysym.mod;
     if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
         if (!e.key.repeat) {
+            noteWindowedGeometry();
             fullScreen_ = !fullScreen_;
             SDL_SetWindowFullscreen(window_.get(), fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             forcePresent_ = true;
         }
+        return;
+    }
+    // The port's own keys, which the game does not use.
+    if (mod & KMOD_CTRL) {
+        if (key == SDLK_PLUS || key == SDLK_EQUALS || key == SDLK_KP_PLUS) return changeVolume(kVolumeStep_percent);
+        if (key == SDLK_MINUS || key == SDLK_KP_MINUS) return changeVolume(-kVolumeStep_percent);
+    }
+    if (key == SDLK_PRINTSCREEN) {
+        if (!e.key.repeat) takeScreenshot();
         return;
     }
     // Everything that types a character arrives as text input instead, so a key press is
@@ -411,7 +508,7 @@ void WindowBackend::drawToSurface(const Area& changed, bool whole) {
     surfaceWidth_ = surface->w;
     surfaceHeight_ = surface->h;
     surfaceTarget_ = {r.x, r.y, r.w, r.h};
-    scaler_.configure(pictureWidth_, pictureHeight_, r.w, r.h);
+    scaler_.configure(pictureWidth_, pictureHeight_, r.w, r.h, scaling_ == Scaling::smooth);
     SharpScaler::Span xs{0, r.w}, ys{0, r.h};
     if (!whole) {
         xs = scaler_.targetColumns({changed.x, changed.x + changed.w});
@@ -469,7 +566,8 @@ void WindowBackend::drawWithRenderer(const Area& changed, bool whole) {
     // the window's size smoothly, so cells stay crisp and evenly sized at any size.
     int kx = std::max(1, (target.w + pictureWidth_ - 1) / std::max(1, pictureWidth_));
     int ky = std::max(1, (target.h + pictureHeight_ - 1) / std::max(1, pictureHeight_));
-    bool sharp = sharpUsable_;
+    bool sharp = sharpUsable_ && scaling_ == Scaling::sharp;
+    SDL_SetTextureScaleMode(picture_.get(), sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     if (sharp && (!sharp_ || sharpWidth_ != pictureWidth_ * kx || sharpHeight_ != pictureHeight_ * ky)) {
         sharp_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, pictureWidth_ * kx,
                                        pictureHeight_ * ky));
@@ -518,7 +616,7 @@ void WindowBackend::sleepUntil(double t_s) {
         double now = now_s();
         double remaining = t_s - now;
         if (remaining <= 0) return;
-        double step = std::min(remaining, std::max(nextPictureChange_s() - now, 0.0005));
+        double step = std::min(remaining, std::max(std::min(nextPictureChange_s(), titleRestore_s_) - now, 0.0005));
         if (step > 0.002) {
             // Leave the last millisecond to a finer sleep than the event wait's.
             handleEvents(static_cast<int>((step - 0.001) * 1000.0));
@@ -543,7 +641,8 @@ void WindowBackend::idle(IdleKind kind) {
             double now = now_s();
             if (now - lastFrame_s_ < 1.0 / kFrameHz) return;
             // Nothing to do until a key comes, the picture changes or the timer fires: sleep.
-            double wake = std::min({nextPictureChange_s(), pc_ ? pc_->nextDue_s() : HUGE_VAL, now + kLongestSleep_s});
+            double wake = std::min({nextPictureChange_s(), pc_ ? pc_->nextDue_s() : HUGE_VAL, titleRestore_s_,
+                                    now + kLongestSleep_s});
             // A program that watches the clock, the tick count or the display between its key
             // polls waits for a moment of its own: it is looked after at every frame.
             bool watching = pc_ && (pc_->lastClockRead_s() >= previousPoll_s || lastTickPoll_s_ >= previousPoll_s ||
@@ -613,12 +712,42 @@ void WindowBackend::pump() {
 
 // ---- the speaker -------------------------------------------------------------------------
 
-void WindowBackend::openAudio(int volume_percent) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+void WindowBackend::openAudio() {
+    // The sound libraries underneath (ALSA, PulseAudio) write their own complaints to the
+    // terminal when there is no sound card; the player gets one line of ours instead.
+    struct QuietStderr {
+        int saved = -1;
+        QuietStderr() {
+            std::fflush(stderr);
+            int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (null < 0) return;
+            saved = dup(2);
+            dup2(null, 2);
+            close(null);
+        }
+        ~QuietStderr() {
+            if (saved < 0) return;
+            std::fflush(stderr);
+            dup2(saved, 2);
+            close(saved);
+        }
+    };
+    auto silent = [](const std::string& why) {
+        std::fprintf(stderr, "zarvoni: no sound (%s); the game plays on in silence\n", why.c_str());
+    };
+    const char* asked = SDL_getenv("SDL_AUDIODRIVER");
+    std::string why;
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) why = SDL_GetError();
+    }
+    if (!why.empty()) return silent(why.empty() ? "no audio device" : why);
     const char* driver = SDL_GetCurrentAudioDriver();
-    // The dummy driver plays to nobody: keep time on the clock instead.
+    // The dummy driver plays to nobody: keep time on the clock instead (asked for by name,
+    // it needs no word).
     if (!driver || std::strcmp(driver, "dummy") == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (!asked || std::strcmp(asked, "dummy") != 0) silent("no audio device");
         return;
     }
     SDL_AudioSpec want{};
@@ -629,15 +758,20 @@ void WindowBackend::openAudio(int volume_percent) {
     want.callback = &WindowBackend::audioCallback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    SDL_AudioDeviceID device = 0;
+    {
+        QuietStderr quiet;
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (device == 0) why = SDL_GetError();
+    }
     if (device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return silent(why.empty() ? "no audio device" : why);
     }
     {
         std::lock_guard lock(audioMutex_);
         voice_ = std::make_unique<SpeakerVoice>(have.freq);
-        voice_->setVolume(volume_percent);
+        voice_->setVolume(volume_percent_);
         chunk_ = have.samples > 0 ? have.samples : kAudioChunk;
     }
     audioDevice_ = device;

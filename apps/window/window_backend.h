@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "apps/window/sharp_scaler.h"
+#include "apps/window/window_options.h"
 #include "platform/backend.h"
 #include "platform/pc.h"
 #include "platform/speaker_voice.h"
@@ -43,17 +45,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// How the window starts: from the remembered options and the command line.
-struct WindowSettings {
-    bool fullScreen = false;
-    int width = 960, height = 720;  // the window's inside, in the desktop's pixels
-    std::optional<int> x, y;        // the window's place; none: centred
-    int volume_percent = 100;
-};
-
 class WindowBackend : public Backend {
 public:
-    explicit WindowBackend(const WindowSettings& settings = {});
+    // Opens the window as the options say (the remembered ones with the command line's).
+    explicit WindowBackend(const WindowOptions& options = {});
+    // The options as they are now: the window's size and place when it was last not full
+    // screen, full screen, the volume and the scaling.
+    WindowOptions options() const;
     ~WindowBackend() override;
     WindowBackend(const WindowBackend&) = delete;
     WindowBackend& operator=(const WindowBackend&) = delete;
@@ -116,7 +114,12 @@ private:
     // Sleeps until t, handling events and presenting the frames that come due meanwhile.
     void sleepUntil(double t_s);
 
-    void openAudio(int volume_percent);
+    void openAudio();
+    void changeVolume(int step_percent);
+    void takeScreenshot();
+    // Shows a note in the window's title for a while.
+    void noteInTitle(const std::string& note, double seconds);
+    void noteWindowedGeometry();
     void closeAudio();
     static void audioCallback(void* self, std::uint8_t* stream, int length);
     void renderAudio(float* out, int count);
@@ -160,6 +163,11 @@ private:
     bool shownBlinkOn_ = true, shownCursorOn_ = true;
     bool pictureHasBlink_ = false, pictureHasCursor_ = false;
     bool fullScreen_ = false;
+    Scaling scaling_ = Scaling::sharp;
+    int volume_percent_ = 100;
+    int windowedWidth_ = 0, windowedHeight_ = 0;
+    std::optional<int> windowedX_, windowedY_;
+    double titleRestore_s_ = HUGE_VAL;
     bool hostCursorShown_ = true;
     int mouseButtons_ = 0;
     double lastTickPoll_s_ = -1;

@@ -2,7 +2,8 @@
 # The window program's command line end to end: every bad option is refused with its
 # one-line message and exit code 2 before any window opens (the refusals run with no display
 # at all), --help and --version answer without a window, and each window option shows its
-# effect on the window under a virtual X display, whose geometry xdotool reads.
+# effect on the window under a virtual X display, whose geometry xdotool reads. Then the
+# remembered options and the port's own keys (volume, screenshot) as a player uses them.
 #
 # usage: command_line_e2e.sh PROGRAM WORK_DIR
 # Exit code 77: the tools for a virtual display are missing (skipped).
@@ -60,6 +61,70 @@ if [ "$1" = "--inside" ]; then
 --window --fullscreen --scale 1|2000x1600
 --volume 0 --scale 1|640x480
 CASES
+
+    # The remembered options: a run's changes are kept, a command-line option holds for its
+    # run alone, a damaged file is ignored and left as it is; the port's own keys.
+    conf="$XDG_CONFIG_HOME/zarvoni/window.conf"
+    start() {  # ARGS...: starts the program, waits for its window
+        "$program" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+        pid=$!
+        window=''
+        for _ in $(seq 1 100); do
+            window=$(xdotool search --name '^Zarvoni$' 2>/dev/null | head -n 1)
+            [ -n "$window" ] && break
+            sleep 0.1
+        done
+        sleep 1.5
+        window=$(xdotool search --name '^Zarvoni$' 2>/dev/null | head -n 1)
+        [ -n "$window" ] || fail "zarvoni $*: no window"
+    }
+    size() { eval "$(xdotool getwindowgeometry --shell "$window")"; echo "${WIDTH}x${HEIGHT}"; }
+    title() { xprop -id "$window" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
+    finish() {
+        kill -TERM "$pid" 2>/dev/null
+        wait "$pid"
+        code=$?
+        [ "$code" = 0 ] || fail "exit code $code, expected 0"
+    }
+    rm -rf "$XDG_CONFIG_HOME/zarvoni"
+    start --scale 1
+    xdotool windowsize "$window" 800 600
+    xdotool windowfocus "$window"
+    xdotool key ctrl+minus
+    sleep 0.3
+    [ "$(title)" = "Zarvoni - volume 90 % (no sound device)" ] || fail "after Ctrl+Minus the title is '$(title)'"
+    xdotool key Print
+    sleep 0.5
+    shot=$(ls "$HOME"/zarvoni-*.png 2>/dev/null | head -n 1)
+    [ "$(title)" = "Zarvoni - screenshot saved as $shot" ] || fail "after PrintScreen the title is '$(title)'"
+    # The emulated screen at its own size (the window is 800 x 600 now).
+    case $(identify -format %wx%h "$shot" 2>/dev/null) in
+        720x400 | 640x480) ;;
+        *) fail "the screenshot $shot is not of the emulated screen at its own size" ;;
+    esac
+    finish
+    grep -qx 'width = 800' "$conf" && grep -qx 'height = 600' "$conf" && grep -qx 'volume = 90' "$conf" ||
+        fail "the run's size and volume were not remembered: $(cat "$conf" 2>/dev/null)"
+    start
+    [ "$(size)" = 800x600 ] || fail "the remembered size is not used: $(size)"
+    finish
+    start --scale 1 --volume 20
+    [ "$(size)" = 640x480 ] || fail "--scale 1 over a remembered size: $(size)"
+    xdotool windowfocus "$window"
+    xdotool key ctrl+plus
+    sleep 0.3
+    [ "$(title)" = "Zarvoni - volume 30 % (no sound device)" ] || fail "--volume 20 and Ctrl+Plus: the title is '$(title)'"
+    finish
+    grep -qx 'width = 800' "$conf" && grep -qx 'volume = 30' "$conf" ||
+        fail "--scale held beyond its run, or the volume changed in it was lost: $(cat "$conf")"
+    printf 'volume = loud\n' >"$conf"
+    start
+    [ "$(size)" = 960x720 ] || fail "a damaged options file was not ignored: $(size)"
+    finish
+    [ "$(cat "$work/stderr.txt")" = "zarvoni: ignoring the damaged options file $conf (line 1: 'loud' is no value for volume), left as it is" ] ||
+        fail "a damaged options file: '$(cat "$work/stderr.txt")'"
+    [ "$(cat "$conf")" = 'volume = loud' ] || fail "a damaged options file was written over"
+
     kill "$wm" 2>/dev/null
     exit $failed
 fi
@@ -117,7 +182,7 @@ for args in --help -h --version; do
     esac
 done
 
-for tool in xvfb-run xdotool evilwm; do
+for tool in xvfb-run xdotool evilwm xprop identify; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         [ "$failed" = 0 ] && echo "SKIPPED (window cases): $tool is not installed" && exit 77
         exit 1

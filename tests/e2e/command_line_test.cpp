@@ -19,21 +19,24 @@ TEST(CommandLine, EachOptionSetsWhatItNames) {
         bool help, version;
         std::optional<bool> fullScreen;
         std::optional<int> scale, volume;
+        std::optional<Scaling> scaling;
     } cases[] = {
-        {{}, false, false, none, none, none},
-        {{"--help"}, true, false, none, none, none},
-        {{"-h"}, true, false, none, none, none},
-        {{"--version"}, false, true, none, none, none},
-        {{"--fullscreen"}, false, false, true, none, none},
-        {{"--window"}, false, false, false, none, none},
-        {{"--fullscreen", "--window"}, false, false, false, none, none},  // the last one wins
-        {{"--window", "--fullscreen"}, false, false, true, none, none},
-        {{"--scale", "1"}, false, false, none, 1, none},
-        {{"--scale=8"}, false, false, none, 8, none},
-        {{"--scale", "2", "--scale", "03"}, false, false, none, 3, none},
-        {{"--volume", "0"}, false, false, none, none, 0},
-        {{"--volume=100"}, false, false, none, none, 100},
-        {{"--volume", "35", "--fullscreen", "--scale", "2", "--"}, false, false, true, 2, 35},
+        {{}, false, false, none, none, none, none},
+        {{"--help"}, true, false, none, none, none, none},
+        {{"-h"}, true, false, none, none, none, none},
+        {{"--version"}, false, true, none, none, none, none},
+        {{"--fullscreen"}, false, false, true, none, none, none},
+        {{"--window"}, false, false, false, none, none, none},
+        {{"--fullscreen", "--window"}, false, false, false, none, none, none},  // the last one wins
+        {{"--window", "--fullscreen"}, false, false, true, none, none, none},
+        {{"--scale", "1"}, false, false, none, 1, none, none},
+        {{"--scale=8"}, false, false, none, 8, none, none},
+        {{"--scale", "2", "--scale", "03"}, false, false, none, 3, none, none},
+        {{"--volume", "0"}, false, false, none, none, 0, none},
+        {{"--volume=100"}, false, false, none, none, 100, none},
+        {{"--scaling", "smooth"}, false, false, none, none, none, Scaling::smooth},
+        {{"--scaling=sharp"}, false, false, none, none, none, Scaling::sharp},
+        {{"--volume", "35", "--fullscreen", "--scale", "2", "--"}, false, false, true, 2, 35, none},
     };
     for (const auto& c : cases) {
         std::ostringstream name;
@@ -46,6 +49,7 @@ TEST(CommandLine, EachOptionSetsWhatItNames) {
         EXPECT_EQ(r.options.fullScreen, c.fullScreen);
         EXPECT_EQ(r.options.scale, c.scale);
         EXPECT_EQ(r.options.volume_percent, c.volume);
+        EXPECT_EQ(r.options.scaling, c.scaling);
     }
 }
 
@@ -78,6 +82,8 @@ TEST(CommandLine, ABadOptionOrValueIsRefusedInOneLineNamingIt) {
         {{"--volume=-1"}, "zarvoni: option '--volume' needs a whole number from 0 to 100, not '-1' (try 'zarvoni --help')"},
         {{"--volume", "99999999999"},
          "zarvoni: option '--volume' needs a whole number from 0 to 100, not '99999999999' (try 'zarvoni --help')"},
+        {{"--scaling", "blurry"}, "zarvoni: option '--scaling' needs sharp or smooth, not 'blurry' (try 'zarvoni --help')"},
+        {{"--scaling"}, "zarvoni: option '--scaling' needs a value (try 'zarvoni --help')"},
         // A bad option is refused even after a good one, and even with --help beside it.
         {{"--help", "--nope"}, "zarvoni: unknown option '--nope' (try 'zarvoni --help')"},
     };
@@ -91,7 +97,7 @@ TEST(CommandLine, ABadOptionOrValueIsRefusedInOneLineNamingIt) {
 
 TEST(CommandLine, TheHelpGivesOneLineToEachOptionWithinEightyColumns) {
     std::string help = usageText();
-    for (const char* option : {"-h, --help", "--version", "--fullscreen", "--window", "--scale N", "--volume N"}) {
+    for (const char* option : {"-h, --help", "--version", "--fullscreen", "--window", "--scale N", "--volume N", "--scaling MODE"}) {
         SCOPED_TRACE(option);
         std::size_t at = help.find(option);
         ASSERT_NE(at, std::string::npos);
