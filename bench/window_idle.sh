@@ -11,7 +11,8 @@
 #            give two to set a build before a change beside one after it
 # The yardstick is build/tools/zarvoni-sdl-wait (bench/sdl_wait_event.c). Each program runs
 # from a temporary copy with its data files and a default configuration file; the gamble is
-# reached by spinning until a win starts it, which screenshots tell.
+# reached by spinning until a win starts it: the light moves every 0.15 s, which screenshots
+# tell.
 
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -46,11 +47,13 @@ key() {  # WINDOW KEY...
     xdotool key "$@" 2>/dev/null
 }
 
-same_picture() {  # WINDOW: two screenshots half a second apart show the same picture
-    import -window "$1" "$work/a.png" 2>/dev/null
-    sleep 0.5
-    import -window "$1" "$work/b.png" 2>/dev/null
-    [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)" = 0 ]
+animating() {  # WINDOW: five screenshots a third of a second apart, each unlike the last
+    import -window "$1" "$work/shot0.png" 2>/dev/null
+    for i in 1 2 3 4; do
+        sleep 0.33
+        import -window "$1" "$work/shot$i.png" 2>/dev/null
+        [ "$(compare -metric AE "$work/shot$((i - 1)).png" "$work/shot$i.png" null: 2>&1)" != 0 ] || return 1
+    done
 }
 
 start_game() {  # PROGRAM: starts it, waits for its main menu; sets pid and window
@@ -98,7 +101,7 @@ if [ "$1" = "--inside" ]; then
         for spin in $(seq 1 30); do
             key "$window" Return
             sleep 5
-            if ! same_picture "$window"; then
+            if animating "$window"; then
                 found=yes
                 break
             fi

@@ -435,11 +435,26 @@ void WindowBackend::present(bool force) {
     bool whole = force || forcePresent_;
     Area changed{};
     if (pictureStale(blinkOn, cursorOn)) {
-        int w = 0, h = 0;
-        pc_->render(rgb_, w, h, blinkOn, cursorOn);
-        if (w != pictureWidth_ || h != pictureHeight_) whole = true;
-        changed = updatePixels(w, h);
         const Pc::Cursor& c = pc_->cursor();
+        // A blinking cursor is all that changes on a waiting screen: each of its two phases
+        // is rendered once, and then only its cell is taken from the one in hand.
+        bool sameContent = shownOnce_ && pc_->videoGeneration() == shownGeneration_ && pc_->videoMode() == shownMode_ &&
+                           c.row == shownCursor_.row && c.column == shownCursor_.column && c.shown == shownCursor_.shown &&
+                           c.firstLine == shownCursor_.firstLine && c.lastLine == shownCursor_.lastLine && !pictureHasBlink_;
+        std::vector<std::uint8_t>& phase = cursorPhases_[cursorOn ? 1 : 0];
+        if (!sameContent) {
+            cursorPhases_[0].clear();
+            cursorPhases_[1].clear();
+        }
+        if (sameContent && pictureHasCursor_ && !phase.empty()) {
+            int top = std::clamp(c.row, 0, 24) * 16;
+            changed = updatePixels(phase, pictureWidth_, pictureHeight_, top, top + 16);
+        } else {
+            int w = 0, h = 0;
+            pc_->render(phase, w, h, blinkOn, cursorOn);
+            if (w != pictureWidth_ || h != pictureHeight_) whole = true;
+            changed = updatePixels(phase, w, h, 0, h);
+        }
         shownOnce_ = true;
         shownGeneration_ = pc_->videoGeneration();
         shownMode_ = pc_->videoMode();
@@ -461,7 +476,8 @@ void WindowBackend::present(bool force) {
     else drawWithRenderer(changed, whole);
 }
 
-WindowBackend::Area WindowBackend::updatePixels(int width, int height) {
+WindowBackend::Area WindowBackend::updatePixels(const std::vector<std::uint8_t>& rgb, int width, int height, int firstRow,
+                                                int endRow) {
     std::size_t count = static_cast<std::size_t>(width) * height;
     bool fresh = width != pictureWidth_ || height != pictureHeight_ || pixels_.size() != count;
     if (fresh) {
@@ -470,9 +486,13 @@ WindowBackend::Area WindowBackend::updatePixels(int width, int height) {
         pictureHeight_ = height;
     }
     // Packs and compares in one pass: the changed rows, and the changed columns within them.
+    if (fresh) {
+        firstRow = 0;
+        endRow = height;
+    }
     int top = height, bottom = -1, left = width, right = -1;
-    const std::uint8_t* in = rgb_.data();
-    for (int y = 0; y < height; ++y) {
+    const std::uint8_t* in = rgb.data() + static_cast<std::size_t>(firstRow) * width * 3;
+    for (int y = firstRow; y < std::min(endRow, height); ++y) {
         std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width;
         int first = -1, last = -1;
         for (int x = 0; x < width; ++x, in += 3) {

@@ -102,8 +102,9 @@ private:
         int x = 0, y = 0, w = 0, h = 0;
         bool empty() const { return w <= 0 || h <= 0; }
     };
-    // Packs the rendered picture into pixels_ and returns the area that changed.
-    Area updatePixels(int width, int height);
+    // Packs rows [firstRow, endRow) of the rendered picture into pixels_ and returns the
+    // area that changed.
+    Area updatePixels(const std::vector<std::uint8_t>& rgb, int width, int height, int firstRow, int endRow);
     void drawWithRenderer(const Area& changed, bool whole);
     void drawToSurface(const Area& changed, bool whole);
     void outputSize(int& width, int& height);
@@ -148,7 +149,7 @@ private:
     SharpScaler scaler_;
     Area surfaceTarget_{};  // where the picture sat in the surface at the last present
     int surfaceWidth_ = 0, surfaceHeight_ = 0;
-    std::vector<std::uint8_t> rgb_;
+    std::vector<std::uint8_t> cursorPhases_[2];  // the picture rendered with the cursor off, on
     std::vector<std::uint32_t> pixels_;  // the picture shown, 0x00RRGGBB
     std::vector<std::uint32_t> converted_;  // for a surface of another pixel format
 
