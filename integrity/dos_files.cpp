@@ -559,6 +559,7 @@ void replaceFileAtomically(std::string_view name, std::string_view contents) {
         fsync(dfd);
         close(dfd);
     }
+    fileReplaced();
 }
 
 void requireReplaceable(std::string_view name) {

@@ -37,6 +37,13 @@ void HeadlessBackend::wait(double seconds) {
     script_.push_back(s);
 }
 
+void HeadlessBackend::at(double t_s) {
+    Step s;
+    s.kind = Step::Kind::at;
+    s.seconds = t_s;
+    script_.push_back(s);
+}
+
 void HeadlessBackend::waitForIdle() {
     Step s;
     s.kind = Step::Kind::idle;
@@ -97,6 +104,8 @@ std::string HeadlessBackend::loadScript(const std::string& scriptText) {
             text(rest);
         } else if (verb == "wait") {
             try { wait(std::stod(rest)); } catch (...) { return bad("wait needs seconds"); }
+        } else if (verb == "at") {
+            try { at(std::stod(rest)); } catch (...) { return bad("at needs seconds"); }
         } else if (verb == "idle") {
             waitForIdle();
         } else if (verb == "shot") {
@@ -137,6 +146,9 @@ void HeadlessBackend::runScript(bool programIdle) {
                 break;
             case Step::Kind::wait:
                 if (now_ < stepStarted_s_ + s.seconds) return;
+                break;
+            case Step::Kind::at:
+                if (now_ < s.seconds) return;
                 break;
             case Step::Kind::idle:
                 if (!programIdle || typed) return;
