@@ -1,10 +1,13 @@
-# The commands of the README: `make run` builds and starts the game, `make web` builds it for
-# the browser into build-web/ (`make web-serve` serves that folder on 127.0.0.1), `make test`
-# builds and runs every test (a normal build, then a build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the browser build). All install missing Debian packages first.
+# The commands of the README: `make run` builds the game alone and starts it, `make web` builds
+# it for the browser into build-web/ (`make web-serve` serves that folder on 127.0.0.1), `make
+# test` builds everything and runs every test (a normal build, then a build under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the browser build for its test in a real
+# browser). Each installs the Debian packages it needs first: the game's alone, those and the
+# web build's, or all of them with the tests' tools.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 WASM_BUILD ?= build-wasm
 WEB_DIR ?= $(CURDIR)/build-web
 WEB_PORT ?= 8017
@@ -12,28 +15,40 @@ WEB_PORT ?= 8017
 # the way of its tools.
 EMSDK_ENV = NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 
-.PHONY: run test deps build build-asan web web-serve bench clean
+.PHONY: run test deps deps-web deps-all game build build-asan web web-serve bench clean
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh game
 
-build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j $(JOBS)
+deps-web:
+	@scripts/install-deps.sh web
 
-run: build
+deps-all:
+	@scripts/install-deps.sh all
+
+# The window program and its data files, without the tests, benchmarks and tools.
+game: deps
+	$(CONFIGURE) -B $(BUILD) -DZARVONI_TESTS=OFF -DZARVONI_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target zarvoni
+
+run: game
 	$(BUILD)/bin/zarvoni
 
-build-asan: deps
+build: deps-all
+	$(CONFIGURE) -B $(BUILD) -DZARVONI_TESTS=ON -DZARVONI_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: deps-all
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVONI_SANITIZE=ON -DZARVONI_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# The web build uses the ordinary build's tools for the fonts and the module's sum.
-web: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j $(JOBS) --target zarvoni-fontgen zarvoni-stamp
+# The browser build: the fonts and the module's sum come from tools built for this machine
+# (in a build of their own, so the other builds keep their settings).
+web: deps-web
+	$(CONFIGURE) -B $(WASM_BUILD)-tools -DZARVONI_TESTS=OFF -DZARVONI_BENCH=OFF -DZARVONI_WINDOW=OFF
+	cmake --build $(WASM_BUILD)-tools -j $(JOBS) --target zarvoni-fontgen zarvoni-stamp
 	$(EMSDK_ENV) emcmake cmake -S . -B $(WASM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DZARVONI_HOST_TOOLS=$(abspath $(BUILD))/tools -DZARVONI_WEB_DIR=$(WEB_DIR)
+	  -DZARVONI_HOST_TOOLS=$(abspath $(WASM_BUILD))-tools/tools -DZARVONI_WEB_DIR=$(WEB_DIR)
 	$(EMSDK_ENV) cmake --build $(WASM_BUILD) -j $(JOBS)
 
 web-serve: web
@@ -49,4 +64,4 @@ bench: build
 	$(BUILD)/bin/zarvoni-bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WASM_BUILD) $(WEB_DIR)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WASM_BUILD) $(WASM_BUILD)-tools $(WEB_DIR)

@@ -40,4 +40,7 @@ struct ProgramExit {
     int code = 0;
 };
 
+// Asked by the host (window closed, Ctrl+C): the run ends through the normal exit.
+struct QuitRequested {};
+
 }  // namespace zarvoni

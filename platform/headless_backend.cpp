@@ -64,64 +64,111 @@ void HeadlessBackend::screenshot(const std::string& path) {
     script_.push_back(s);
 }
 
-std::string HeadlessBackend::loadScript(const std::string& scriptText) {
-    static const struct {
-        const char* name;
-        std::uint8_t ascii, scan;
-    } names[] = {{"enter", 13, 0x1C},  {"esc", 27, 0x01},   {"tab", 9, 0x0F},     {"backspace", 8, 0x0E},
-                 {"space", 32, 0x39},  {"up", 0, 0x48},     {"down", 0, 0x50},    {"left", 0, 0x4B},
-                 {"right", 0, 0x4D},   {"home", 0, 0x47},   {"end", 0, 0x4F},     {"insert", 0, 0x52},
-                 {"delete", 0, 0x53},  {"f1", 0, 0x3B},     {"f2", 0, 0x3C},      {"f3", 0, 0x3D},
-                 {"f4", 0, 0x3E},      {"f5", 0, 0x3F},     {"f6", 0, 0x40},      {"f7", 0, 0x41},
-                 {"f8", 0, 0x42},      {"f9", 0, 0x43},     {"f10", 0, 0x44}};
+namespace {
+
+struct KeyName {
+    const char* name;
+    std::uint8_t ascii, scan;
+};
+constexpr KeyName kKeyNames[] = {
+    {"enter", 13, 0x1C}, {"esc", 27, 0x01},   {"tab", 9, 0x0F},   {"backspace", 8, 0x0E}, {"space", 32, 0x39},
+    {"up", 0, 0x48},     {"down", 0, 0x50},   {"left", 0, 0x4B},  {"right", 0, 0x4D},     {"home", 0, 0x47},
+    {"end", 0, 0x4F},    {"insert", 0, 0x52}, {"delete", 0, 0x53}, {"f1", 0, 0x3B},       {"f2", 0, 0x3C},
+    {"f3", 0, 0x3D},     {"f4", 0, 0x3E},     {"f5", 0, 0x3F},    {"f6", 0, 0x40},        {"f7", 0, 0x41},
+    {"f8", 0, 0x42},     {"f9", 0, 0x43},     {"f10", 0, 0x44}};
+
+}  // namespace
+
+std::string HeadlessBackend::parseLine(std::string line, int number, std::deque<Step>& out) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') return "";
+    std::size_t sp = line.find(' ', start);
+    std::string verb = line.substr(start, sp == std::string::npos ? std::string::npos : sp - start);
+    std::string rest = sp == std::string::npos ? "" : line.substr(sp + 1);
+    auto bad = [&](const std::string& why) { return "script line " + std::to_string(number) + ": " + why; };
+    Step s;
+    if (verb == "key") {
+        for (const auto& n : kKeyNames)
+            if (rest == n.name) {
+                s.ascii = n.ascii;
+                s.scan = n.scan;
+                out.push_back(s);
+                return "";
+            }
+        if (rest.empty()) return bad("key needs a name");
+        std::size_t i = 0;
+        s.unicode = cp737detail::decodeUtf8(rest.data(), rest.size(), i);
+        if (i != rest.size()) return bad("unknown key '" + rest + "'");
+        out.push_back(s);
+    } else if (verb == "text") {
+        for (std::size_t i = 0; i < rest.size();) {
+            s.unicode = cp737detail::decodeUtf8(rest.data(), rest.size(), i);
+            out.push_back(s);
+        }
+    } else if (verb == "wait") {
+        s.kind = Step::Kind::wait;
+        try { s.seconds = std::stod(rest); } catch (...) { return bad("wait needs seconds"); }
+        out.push_back(s);
+    } else if (verb == "at") {
+        s.kind = Step::Kind::at;
+        try { s.seconds = std::stod(rest); } catch (...) { return bad("at needs seconds"); }
+        out.push_back(s);
+    } else if (verb == "idle") {
+        s.kind = Step::Kind::idle;
+        out.push_back(s);
+    } else if (verb == "shot") {
+        if (rest.empty()) return bad("shot needs a file name");
+        s.kind = Step::Kind::shot;
+        s.path = rest;
+        out.push_back(s);
+    } else if (verb == "mouse") {
+        s.kind = Step::Kind::mouse;
+        std::istringstream args(rest);
+        if (!(args >> s.x >> s.y >> s.buttons)) return bad("mouse needs x y buttons");
+        out.push_back(s);
+    } else {
+        return bad("unknown step '" + verb + "'");
+    }
+    return "";
+}
+
+std::string HeadlessBackend::loadScript(std::string scriptText) {
+    // Checked whole now, read a line at a time as the program runs: a long script costs its
+    // text, not its steps.
     std::istringstream in(scriptText);
     std::string line;
     int number = 0;
+    std::deque<Step> scratch;
     while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#') continue;
-        std::string verb, rest;
-        std::size_t sp = line.find(' ', start);
-        verb = line.substr(start, sp == std::string::npos ? std::string::npos : sp - start);
-        rest = sp == std::string::npos ? "" : line.substr(sp + 1);
-        auto bad = [&](const std::string& why) { return "script line " + std::to_string(number) + ": " + why; };
-        if (verb == "key") {
-            bool found = false;
-            for (const auto& n : names)
-                if (rest == n.name) { key(n.ascii, n.scan); found = true; }
-            if (!found) {
-                if (rest.empty()) return bad("key needs a name");
-                std::size_t i = 0;
-                char32_t u = cp737detail::decodeUtf8(rest.data(), rest.size(), i);
-                if (i != rest.size()) return bad("unknown key '" + rest + "'");
-                Step s;
-                s.unicode = u;
-                script_.push_back(s);
-            }
-        } else if (verb == "text") {
-            text(rest);
-        } else if (verb == "wait") {
-            try { wait(std::stod(rest)); } catch (...) { return bad("wait needs seconds"); }
-        } else if (verb == "at") {
-            try { at(std::stod(rest)); } catch (...) { return bad("at needs seconds"); }
-        } else if (verb == "idle") {
-            waitForIdle();
-        } else if (verb == "shot") {
-            if (rest.empty()) return bad("shot needs a file name");
-            screenshot(rest);
-        } else if (verb == "mouse") {
-            Step s;
-            s.kind = Step::Kind::mouse;
-            std::istringstream args(rest);
-            if (!(args >> s.x >> s.y >> s.buttons)) return bad("mouse needs x y buttons");
-            script_.push_back(s);
-        } else {
-            return bad("unknown step '" + verb + "'");
-        }
+        scratch.clear();
+        std::string error = parseLine(line, ++number, scratch);
+        if (!error.empty()) return error;
     }
+    Step s;
+    s.kind = Step::Kind::script;
+    s.script = std::make_shared<ScriptText>(ScriptText{std::move(scriptText), 0, 0});
+    script_.push_back(std::move(s));
     return "";
+}
+
+bool HeadlessBackend::expandScript() {
+    // The next line's steps go in front of the script's own step, so steps added after
+    // loadScript still come after the whole script.
+    ScriptText& text = *script_.front().script;
+    std::deque<Step> steps;
+    while (steps.empty() && text.offset < text.text.size()) {
+        std::size_t end = text.text.find('\n', text.offset);
+        if (end == std::string::npos) end = text.text.size();
+        parseLine(text.text.substr(text.offset, end - text.offset), ++text.line, steps);
+        text.offset = end + 1;
+    }
+    if (steps.empty()) {
+        script_.pop_front();
+        return false;
+    }
+    script_.insert(script_.begin(), std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
+    return true;
 }
 
 void HeadlessBackend::runScript(bool programIdle) {
@@ -135,9 +182,14 @@ void HeadlessBackend::runScript(bool programIdle) {
     // empty poll.
     bool typed = false;
     while (!script_.empty()) {
+        if (script_.front().kind == Step::Kind::script) {
+            expandScript();
+            continue;
+        }
         Step& s = script_.front();
         if (stepStarted_s_ < 0) stepStarted_s_ = now_;
         switch (s.kind) {
+            case Step::Kind::script: break;
             case Step::Kind::key:
                 if (pc_->keysWaiting() >= Pc::kKeyBufferSize) return;  // typed when there is room
                 if (s.unicode) pc_->pressText(s.unicode);

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ public:
     // '#' starts a comment. With `at`, a run recorded elsewhere (the browser) is replayed
     // with every key at the time it was given there.
     // Returns an error message, or "" when it parsed.
-    std::string loadScript(const std::string& script);
+    std::string loadScript(std::string script);
 
     const std::vector<ToneRecord>& toneLog() const { return toneLog_; }
     void clearToneLog() { toneLog_.clear(); }
@@ -72,15 +73,23 @@ public:
     void waitTone(std::uint64_t tone) override { waitUntil(schedule_.endOf(tone)); }
 
 private:
+    struct ScriptText {
+        std::string text;
+        std::size_t offset = 0;
+        int line = 0;
+    };
     struct Step {
-        enum class Kind { key, wait, at, idle, call, shot, mouse } kind = Kind::key;
+        enum class Kind { key, wait, at, idle, call, shot, mouse, script } kind = Kind::key;
         std::uint8_t ascii = 0, scan = 0;
         char32_t unicode = 0;
         double seconds = 0;
         std::function<void()> action;
         std::string path;
         int x = 0, y = 0, buttons = 0;
+        std::shared_ptr<ScriptText> script;  // the rest of a loaded script, not yet read
     };
+    static std::string parseLine(std::string line, int number, std::deque<Step>& out);
+    bool expandScript();
     void runScript(bool programIdle);
 
     Options options_;

@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those that are missing.
+# Installs the Debian packages that are missing: `game` (the default) for building and
+# running the game, `web` for that and the browser build, `all` for those and everything the
+# tests and benchmarks need as well.
 set -euo pipefail
-packages=(
+game=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev console-setup-linux libpng-dev libgif-dev zlib1g-dev
-  libgtest-dev libbenchmark-dev
-  xvfb xdotool imagemagick python3-pil clang libclang-rt-14-dev
+  libsdl2-dev console-setup-linux libpng-dev zlib1g-dev
 )
+web=(
+  emscripten node-acorn
+)
+tests=(
+  libgif-dev libgtest-dev libbenchmark-dev
+  xvfb xdotool imagemagick python3-pil clang libclang-rt-14-dev
+  dpkg-dev appstream desktop-file-utils passwd
+  chromium chromium-driver python3-selenium
+)
+case "${1:-game}" in
+  game) packages=("${game[@]}") ;;
+  web) packages=("${game[@]}" "${web[@]}") ;;
+  all) packages=("${game[@]}" "${web[@]}" "${tests[@]}") ;;
+  *) echo "usage: $0 [game|web|all]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -16,5 +31,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO=sudo
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

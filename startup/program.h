@@ -13,7 +13,4 @@ int runProgram();
 // runTrapped(runStartup) on a fresh start-up state.
 int runTrapped(const std::function<void()>& body);
 
-// Asked by the host (window closed, Ctrl+C): the run ends through the normal exit.
-struct QuitRequested {};
-
 }  // namespace zarvoni

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "apps/web/web_backend.h"
-#include "graphics/screen.h"
-#include "platform/host.h"
+#include "dos/host.h"
 #include "platform/pc.h"
+#include "runtime/screen.h"
 #include "startup/program.h"
 
 using namespace zarvoni;

@@ -15,6 +15,7 @@
     wake: null,
     audioRate: 0,
     audioChunk: 0,
+    audioPeak: 0,        // the loudest sample played so far
     timeOfDay: 0,        // the program's time of day at its start, and its clock's zero
     startMs: 0,
     titleShownAt: 0,     // page time of the first 640 x 480 picture
@@ -77,6 +78,7 @@
       if (!audioBuffer) audioBuffer = _malloc(out.length * 4);
       _zarvoni_render_audio(audioBuffer, out.length);
       out.set(HEAPF32.subarray(audioBuffer >> 2, (audioBuffer >> 2) + out.length));
+      for (var i = 0; i < out.length; ++i) z.audioPeak = Math.max(z.audioPeak, Math.abs(out[i]));
     };
     node.connect(context.destination);
     z.audioContext = context;

@@ -19,8 +19,8 @@
 #include "platform/backend.h"
 #include "platform/pc.h"
 #include "platform/shown_picture.h"
+#include "platform/speaker_voice.h"
 #include "platform/tone_schedule.h"
-#include "platform/window/speaker_voice.h"
 
 namespace zarvoni {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "integrity/crc32.h"
+#include "formats/crc32.h"
 #include "integrity/self_check.h"
 
 namespace {

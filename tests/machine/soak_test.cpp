@@ -13,7 +13,6 @@
 #include <string>
 
 #include "config/settings.h"
-#include "graphics/screen.h"
 #include "machine/cris_cross.h"
 #include "machine/gamble.h"
 #include "machine/game_screen.h"
@@ -28,6 +27,7 @@
 #include "machine/win_transfer.h"
 #include "platform/headless_backend.h"
 #include "platform/pc.h"
+#include "runtime/screen.h"
 #include "tests/machine/machine_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -93,6 +93,15 @@ FIRST_RUN = [
     ('shot', 'menu-after-game'),
     ('key', Keys.ESCAPE),
 ]
+# With sound: a game's spin must be heard (the page's audio output plays the speaker's voice).
+SOUND_RUN = [
+    ('key', Keys.ENTER),
+    ('key', Keys.ENTER),
+    ('spin', Keys.ENTER),
+    ('key', Keys.ESCAPE),
+    ('greek', ('ν', 'KeyN')),
+    ('key', Keys.ESCAPE),
+]
 SECOND_RUN = [
     ('shot', 'menu'),
     ('key', Keys.ARROW_DOWN),
@@ -325,7 +334,11 @@ def main():
     driver = open_browser(profile)
     problems = []
     try:
-        driver.get('http://127.0.0.1:%d/' % server.server_port)
+        # The runs compared with the headless driver play without sound: the speaker then keeps
+        # time on the clock, as the driver's does (the audio output ends a tone's wait when its
+        # last sample is taken, up to a buffer before the clock would).
+        site_url = 'http://127.0.0.1:%d/' % server.server_port
+        driver.get(site_url + '?silent')
         first = Page(driver)
         first.play(FIRST_RUN)
         problems += check_run(first, driver_path, program_dir, 'first', work)
@@ -338,6 +351,13 @@ def main():
         problems += check_run(second, driver_path, program_dir, 'second', work)
         if 'Δεν υπάρχει' in second.final_text:
             problems.append('second: the configuration saved in the first run was not found')
+
+        driver.get(site_url)
+        sound = Page(driver)
+        sound.play(SOUND_RUN)
+        peak = driver.execute_script('return Module.zarvoni.audioPeak')
+        if not peak > 0.01:
+            problems.append('with sound: the game was not heard (loudest sample %r)' % peak)
 
         size = sum(os.path.getsize(os.path.join(site, n)) for n in os.listdir(site))
         print('download: %d bytes; title picture %.0f ms after the reload began' % (size, second.title_shown_ms))

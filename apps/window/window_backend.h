@@ -1,0 +1,150 @@
+// The window backend: the emulated PC in an SDL2 window, with keyboard, mouse and the
+// speaker through SDL audio, on the real monotonic clock.
+//
+// One thread runs the program; it reaches the host only through the Backend calls, which
+// handle the window's events and present a frame when one is due. Waits sleep, so a program
+// polling an empty keyboard costs next to nothing. The audio device's callback runs on SDL's
+// audio thread and only renders the tones queued for it.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/pc.h"
+#include "platform/speaker_voice.h"
+#include "platform/tone_schedule.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace zarvoni {
+
+// The window could not be opened (no display, no video driver).
+class WindowUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class WindowBackend : public Backend {
+public:
+    WindowBackend();
+    ~WindowBackend() override;
+    WindowBackend(const WindowBackend&) = delete;
+    WindowBackend& operator=(const WindowBackend&) = delete;
+
+    // True when the speaker plays through an audio device, false when tones only keep time.
+    bool hasAudio() const { return audioDevice_ != 0; }
+
+    // Backend
+    void attach(Pc& pc) override { pc_ = &pc; }
+    double now_s() override;
+    double timeOfDayAtStart_s() override { return timeOfDayAtStart_s_; }
+    void idle(IdleKind kind) override;
+    void waitUntil(double t_s) override;
+    void frame() override;
+    void pump() override;
+    std::uint64_t queueTone(double frequency_hz, double duration_s) override;
+    bool toneDone(std::uint64_t tone) override;
+    int tonesPending() override;
+    void waitTone(std::uint64_t tone) override;
+
+    static constexpr double kFrameHz = 70.0;  // the VGA's refresh in the text and 320 × 200 modes
+    static constexpr int kSampleRate_hz = 48000;
+    static constexpr int kAudioChunk = 512;   // about 11 ms a callback
+
+private:
+    struct SdlDeleter {
+        void operator()(SDL_Window* w) const;
+        void operator()(SDL_Renderer* r) const;
+        void operator()(SDL_Texture* t) const;
+    };
+
+    // Handles waiting events; with timeout_ms > 0 first sleeps until one comes or the time is up.
+    void handleEvents(int timeout_ms);
+    void handleEvent(const SDL_Event& e);
+    void handleKey(const SDL_Event& e);
+    void handleMouseMotion(int x_window, int y_window);
+    void throwIfQuit();
+    // Presents when a frame is due and the picture changed.
+    void presentIfDue();
+    void present(bool force);
+    void drawPicture();
+    double nextFrameBoundary_s(double t_s) const;
+    // Sleeps until t, handling events and presenting the frames that come due meanwhile.
+    void sleepUntil(double t_s);
+
+    void openAudio();
+    void closeAudio();
+    static void audioCallback(void* self, std::uint8_t* stream, int length);
+    void renderAudio(float* out, int count);
+    // Tones ending before this sample are done: the next callback needs nothing of them.
+    std::int64_t audioHorizon() const;
+    std::int64_t audioEndOf(std::uint64_t tone) const;  // -1: long finished
+    void forgetFinishedAudio();
+    // Notes the device's progress; false when it has rendered nothing for half a second.
+    bool audioProgressing();
+    void toClockSchedule();
+
+    Pc* pc_ = nullptr;
+    std::chrono::steady_clock::time_point start_{};
+    double timeOfDayAtStart_s_ = 0;
+
+    std::unique_ptr<SDL_Window, SdlDeleter> window_;
+    std::unique_ptr<SDL_Renderer, SdlDeleter> renderer_;
+    std::unique_ptr<SDL_Texture, SdlDeleter> picture_;  // the emulated screen, 1:1
+    std::unique_ptr<SDL_Texture, SdlDeleter> sharp_;    // the same, enlarged by whole factors
+    int pictureWidth_ = 0, pictureHeight_ = 0;
+    int sharpWidth_ = 0, sharpHeight_ = 0;
+    bool sharpUsable_ = true;
+    std::vector<std::uint8_t> rgb_;
+
+    double nextPresent_s_ = 0;
+    bool shownOnce_ = false;
+    bool forcePresent_ = true;
+    std::uint64_t shownGeneration_ = 0;
+    Pc::Cursor shownCursor_{};
+    VideoMode shownMode_ = VideoMode::text80x25;
+    bool shownBlinkOn_ = true, shownCursorOn_ = true;
+    bool pictureHasBlink_ = false, pictureHasCursor_ = false;
+    bool fullScreen_ = false;
+    bool hostCursorShown_ = true;
+    int mouseButtons_ = 0;
+    double lastTickPoll_s_ = -1;
+    double lastFrame_s_ = -1;
+
+    bool quitPending_ = false;
+    bool quitThrown_ = false;
+
+    // Speaker. With a device, tones are numbered here and placed by the voice on the sample
+    // timeline; without, the clock schedule runs on now_s() exactly as the headless backend
+    // does on its clock.
+    std::uint32_t audioDevice_ = 0;
+    std::uint32_t wakeEvent_ = 0;
+    std::mutex audioMutex_;
+    std::unique_ptr<SpeakerVoice> voice_;
+    std::atomic<std::int64_t> rendered_{0};
+    std::atomic<std::int64_t> wakeAtSample_{-1};
+    int chunk_ = kAudioChunk;
+    struct AudioTone {
+        std::uint64_t tone;
+        std::int64_t end;  // sample
+    };
+    std::deque<AudioTone> audioPending_;  // not yet finished, in order (numbers contiguous)
+    ToneSchedule clockSchedule_;
+    std::uint64_t audioTones_ = 0;      // tones given to the device
+    std::uint64_t clockToneBase_ = 0;   // numbers up to this went to a device now gone
+    std::int64_t audioSeen_ = -1;
+    double audioSeenAt_s_ = 0;
+};
+
+}  // namespace zarvoni
