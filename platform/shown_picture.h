@@ -17,6 +17,8 @@ public:
     // Renders the picture into rgb() when it differs from the one last rendered; returns
     // whether it did.
     bool refresh(Pc& pc, double now_s);
+    // The picture could not be shown: the next refresh renders it again.
+    void forget() { shownOnce_ = false; }
     const std::vector<std::uint8_t>& rgb() const { return rgb_; }  // 3 bytes a pixel
     int width() const { return width_; }
     int height() const { return height_; }
