@@ -53,6 +53,11 @@ KEY_NAMES = {
 # The configuration prompt names the program's directory, which differs between the page
 # ('/zarvoni/') and the driver's temporary directory: that text row is left out there.
 PROMPT_FILE_ROW = 10
+# The gamble's running light moves on when a wait polled with keys runs out; such a poll
+# sleeps up to a frame in the page (as in the window) and a millisecond in the driver, so
+# after a gamble the light and the pair lamps of the panel may stand elsewhere: once a
+# gamble ran, the panel (x, y, width, height of the 640 x 480 picture) is left out.
+GAMBLE_PANEL = (15, 250, 137, 162)
 
 # The sessions: ('shot', name) takes the canvas' picture, ('key', key) presses a key and
 # waits until the program waits for the next one, ('spin', key) does so for a spin, which may
@@ -149,7 +154,8 @@ class Page:
     def __init__(self, driver):
         self.driver = driver
         self.keys = 0
-        self.shots = []  # (name, [(time on the program's clock, RGB image)])
+        self.shots = []  # (name, [(time on the program's clock, RGB image)], after a gamble)
+        self.gambled = False
         self.wait_for(lambda: self.js('return !!(Module.zarvoni && Module.zarvoni.startMs)'), 20, 'the program to start')
         self.canvas = driver.find_element(By.ID, 'screen')
 
@@ -201,7 +207,7 @@ class Page:
             url = self.js("return document.getElementById('screen').toDataURL('image/png')")
             pictures.append((t, Image.open(io.BytesIO(base64.b64decode(url.split(',', 1)[1]))).convert('RGB')))
             time.sleep(CAPTURE_SPACING_S)
-        self.shots.append((name, pictures))
+        self.shots.append((name, pictures, self.gambled))
 
     def play(self, steps):
         self.wait_idle(30)
@@ -220,6 +226,7 @@ class Page:
                 try:
                     self.wait_idle(8)
                 except Failure:
+                    self.gambled = True
                     self.press('i')
                     self.wait_idle()
         self.wait_for(lambda: self.js('return !!Module.zarvoni.done'), 20, 'the end of the run')
@@ -244,7 +251,7 @@ def headless_script(page, label):
                 raise Failure('no script name for the key %r' % k)
             line = 'key ' + name
         steps.append((k['t'], line))
-    for name, pictures in page.shots:
+    for name, pictures, _ in page.shots:
         for i, (t, _) in enumerate(pictures):
             steps.append((t, 'shot %s-%s-%02d.png' % (label, name, i)))
     steps.sort(key=lambda s: s[0])
@@ -265,7 +272,7 @@ def run_headless(driver_path, program_dir, page, label):
 def compare(page, program_dir, label, work):
     """Every point must show the headless driver's picture in one of its captures."""
     problems = []
-    for name, pictures in page.shots:
+    for name, pictures, gambled in page.shots:
         best = None
         for i, (_, picture) in enumerate(pictures):
             expected = Image.open(os.path.join(program_dir, '%s-%s-%02d.png' % (label, name, i))).convert('RGB')
@@ -273,10 +280,13 @@ def compare(page, program_dir, label, work):
                 differing = -1
             else:
                 a, b = expected.load(), picture.load()
-                rows = range(expected.size[1])
-                if name == 'configuration-prompt':
-                    rows = [y for y in rows if y // 16 + 1 != PROMPT_FILE_ROW]
-                differing = sum(1 for y in rows for x in range(expected.size[0]) if a[x, y] != b[x, y])
+                def left_out(x, y):
+                    if name == 'configuration-prompt' and y // 16 + 1 == PROMPT_FILE_ROW:
+                        return True
+                    px, py, pw, ph = GAMBLE_PANEL
+                    return gambled and px <= x < px + pw and py <= y < py + ph
+                differing = sum(1 for y in range(expected.size[1]) for x in range(expected.size[0])
+                                if a[x, y] != b[x, y] and not left_out(x, y))
             if differing == 0:
                 best = None
                 break
@@ -342,6 +352,8 @@ def main():
         first = Page(driver)
         first.play(FIRST_RUN)
         problems += check_run(first, driver_path, program_dir, 'first', work)
+        if first.gambled:
+            print('note: a spin won and its gamble ran; the panel of its lamps was left out afterwards')
 
         driver.find_element(By.ID, 'again').click()
         first.wait_for(lambda: driver.execute_script('return !window.Module || !Module.zarvoni || !Module.zarvoni.done'),
