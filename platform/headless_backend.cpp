@@ -1,6 +1,8 @@
 #include "platform/headless_backend.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/cp737.h"
@@ -77,7 +79,27 @@ constexpr KeyName kKeyNames[] = {
     {"f3", 0, 0x3D},     {"f4", 0, 0x3E},     {"f5", 0, 0x3F},    {"f6", 0, 0x40},        {"f7", 0, 0x41},
     {"f8", 0, 0x42},     {"f9", 0, 0x43},     {"f10", 0, 0x44}};
 
+bool validUtf8(const std::string& text) {
+    try {
+        for (std::size_t i = 0; i < text.size();) cp737detail::decodeUtf8(text.data(), text.size(), i);
+    } catch (const char*) {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::optional<double> HeadlessBackend::parseSeconds(const std::string& text, double most) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(begin, &end);
+    if (end == begin || errno == ERANGE) return std::nullopt;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end != '\0' || !std::isfinite(v) || v < 0 || v > most) return std::nullopt;
+    return v;
+}
 
 std::string HeadlessBackend::parseLine(std::string line, int number, std::deque<Step>& out) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -97,18 +119,22 @@ std::string HeadlessBackend::parseLine(std::string line, int number, std::deque<
                 return "";
             }
         if (rest.empty()) return bad("key needs a name");
+        if (!validUtf8(rest)) return bad("key is not UTF-8");
         std::size_t i = 0;
         s.unicode = cp737detail::decodeUtf8(rest.data(), rest.size(), i);
         if (i != rest.size()) return bad("unknown key '" + rest + "'");
         out.push_back(s);
     } else if (verb == "text") {
+        if (!validUtf8(rest)) return bad("text is not UTF-8");
         for (std::size_t i = 0; i < rest.size();) {
             s.unicode = cp737detail::decodeUtf8(rest.data(), rest.size(), i);
             out.push_back(s);
         }
     } else if (verb == "wait") {
         s.kind = Step::Kind::wait;
-        try { s.seconds = std::stod(rest); } catch (...) { return bad("wait needs seconds"); }
+        std::optional<double> seconds = parseSeconds(rest);
+        if (!seconds) return bad("wait needs seconds from 0 to 86400, not '" + rest + "'");
+        s.seconds = *seconds;
         out.push_back(s);
     } else if (verb == "at") {
         s.kind = Step::Kind::at;
@@ -226,7 +252,6 @@ void HeadlessBackend::runScript(bool programIdle) {
 void HeadlessBackend::idle(IdleKind kind) {
     switch (kind) {
         case IdleKind::keyPoll: {
-            ++emptyPolls_;
             runScript(true);
             if (pc_ && pc_->keysWaiting() > 0) return;
             now_ += options_.keyPollQuantum_s;

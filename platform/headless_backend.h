@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,11 +53,13 @@ public:
     // with every key at the time it was given there.
     // Returns an error message, or "" when it parsed.
     std::string loadScript(std::string script);
+    // A number of seconds as a script or option gives it: the whole text a finite number from
+    // 0 to `most`. Anything else would make a run that never ends.
+    static constexpr double kSecondsPerDay = 86400;
+    static std::optional<double> parseSeconds(const std::string& text, double most = kSecondsPerDay);
 
     const std::vector<ToneRecord>& toneLog() const { return toneLog_; }
     void clearToneLog() { toneLog_.clear(); }
-    // How many times the program polled an empty keyboard (tests of "does not wait").
-    std::uint64_t emptyKeyPolls() const { return emptyPolls_; }
     void setNow(double t_s) { now_ = t_s; }
 
     // Backend
@@ -99,7 +102,6 @@ private:
     double stepStarted_s_ = -1;
     double idleSince_s_ = -1;
     bool inScript_ = false;
-    std::uint64_t emptyPolls_ = 0;
     ToneSchedule schedule_;
     std::vector<ToneRecord> toneLog_;
 };

@@ -17,6 +17,7 @@
 
 #include "platform/backend.h"
 #include "platform/errors.h"
+#include "platform/run_state.h"
 
 namespace zarvoni {
 
@@ -128,8 +129,6 @@ public:
     double now_s() { return backend_.now_s(); }
     std::uint32_t ticks();  // BIOS tick count since midnight
     double secondsSinceMidnight();
-    // Nothing to do but wait: the host may sleep (a real clock) or time jumps (virtual).
-    void idleQuantum() { backend_.idle(IdleKind::busyPoll); }
     // Waits until the clock has reached t. Events are not serviced.
     void waitUntil(double t_s) { backend_.waitUntil(t_s); }
     // A frame boundary: in the window every such step is shown as a frame of its own.
@@ -166,7 +165,6 @@ public:
 
     // ---- mouse driver (interrupt 33h) --------------------------------------------------
     void installMouse(MouseDriver kind);
-    MouseDriver mouseDriver() const { return mouseKind_; }
     void int33(Regs& r);
     // The backend moves the pointer (driver virtual pixels) and the buttons.
     void mouseMoved(int x_virtual, int y_virtual);
@@ -221,10 +219,8 @@ private:
     std::array<EventSlot, 3> events_{};
     std::deque<std::uint64_t> queuedTones_;
     double nextTimer_s_ = 0;
-    bool servicing_ = false;
 
     MouseDriver mouseKind_ = MouseDriver::none;
-    bool mouseDecidedByDriver_ = false;
     int mouseX_ = 0, mouseY_ = 0, mouseButtons_ = 0, mouseShowCount_ = -1;
     bool mouseShown_ = false;
 };
@@ -233,6 +229,7 @@ private:
 // a DOS program reaches the one machine it runs on; tests install a fresh one per case.
 Pc& pc();
 bool hasPc();
+// Installs the PC and a fresh run of the program on it (platform/run_state.h).
 class PcScope {
 public:
     explicit PcScope(Pc& machine);
@@ -242,6 +239,7 @@ public:
 
 private:
     Pc* previous_;
+    RunScope run_;
 };
 
 }  // namespace zarvoni

@@ -2,11 +2,14 @@
 // script, on a virtual clock. Writes the final text screen (UTF-8) to standard output and,
 // on request, screenshots, the tone log and the final screen to files.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "platform/headless_backend.h"
 #include "platform/pc.h"
@@ -25,7 +28,26 @@ void usage() {
                  "                        [--mouse none|iret|present|zero] [--idle-limit SECONDS]\n"
                  "Script steps, one a line: key NAME|CHAR, text UTF-8, wait SECONDS, idle, shot FILE.png,\n"
                  "mouse X Y BUTTONS. The exit code is the program's; 124 if it waited for a key after the\n"
-                 "script ended.\n");
+                 "script ended; 2 for a bad option or script step.\n");
+}
+
+// A bad option or script: one line that names it, and exit code 2.
+constexpr int kBadUsage = 2;
+[[noreturn]] void refuse(const std::string& why) {
+    std::fprintf(stderr, "zarvoni-headless: %s (see --help)\n", why.c_str());
+    std::exit(kBadUsage);
+}
+
+double secondsOption(const std::string& option, const std::string& text, double most) {
+    if (std::optional<double> v = HeadlessBackend::parseSeconds(text, most)) return *v;
+    refuse(option + " needs seconds from 0 to " + std::to_string(static_cast<long>(most)) + ", not '" + text + "'");
+}
+
+template <class T, std::size_t N>
+T choice(const std::string& option, const std::string& text, const std::pair<const char*, T> (&names)[N]) {
+    for (const auto& [name, value] : names)
+        if (text == name) return value;
+    refuse("unknown " + option + " '" + text + "'");
 }
 
 }  // namespace
@@ -35,28 +57,31 @@ int main(int argc, char** argv) {
     HeadlessBackend::Options options;
     Adapter adapter = Adapter::vga;
     MouseDriver mouse = MouseDriver::none;
+    static const std::pair<const char*, Adapter> adapters[] = {
+        {"vga", Adapter::vga}, {"ega", Adapter::ega}, {"cga", Adapter::cga}, {"hercules", Adapter::hercules},
+        {"mda", Adapter::mda}};
+    static const std::pair<const char*, MouseDriver> mice[] = {{"none", MouseDriver::none},
+                                                               {"iret", MouseDriver::iretStub},
+                                                               {"present", MouseDriver::present},
+                                                               {"zero", MouseDriver::answersZero}};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string {
-            if (i + 1 >= argc) { usage(); std::exit(64); }
+            if (i + 1 >= argc) refuse(a + " needs a value");
             return argv[++i];
         };
         if (a == "--script") scriptPath = next();
         else if (a == "--tones") tonesPath = next();
         else if (a == "--screen") screenPath = next();
         else if (a == "--final-shot") finalShot = next();
-        else if (a == "--time-of-day") options.timeOfDay_s = std::stod(next());
-        else if (a == "--idle-limit") options.idleLimit_s = std::stod(next());
-        else if (a == "--adapter") {
-            std::string v = next();
-            adapter = v == "ega" ? Adapter::ega : v == "cga" ? Adapter::cga : v == "hercules" ? Adapter::hercules
-                    : v == "mda" ? Adapter::mda : Adapter::vga;
-        } else if (a == "--mouse") {
-            std::string v = next();
-            mouse = v == "iret" ? MouseDriver::iretStub : v == "present" ? MouseDriver::present
-                  : v == "zero" ? MouseDriver::answersZero : MouseDriver::none;
-        } else if (a == "--help" || a == "-h") { usage(); return 0; }
-        else { usage(); return 64; }
+        else if (a == "--time-of-day") {
+            options.timeOfDay_s = secondsOption(a, next(), HeadlessBackend::kSecondsPerDay);
+            if (options.timeOfDay_s >= HeadlessBackend::kSecondsPerDay) refuse("--time-of-day must be below 86400");
+        } else if (a == "--idle-limit") options.idleLimit_s = secondsOption(a, next(), HeadlessBackend::kSecondsPerDay);
+        else if (a == "--adapter") adapter = choice(a, next(), adapters);
+        else if (a == "--mouse") mouse = choice(a, next(), mice);
+        else if (a == "--help" || a == "-h") { usage(); return 0; }
+        else refuse("unknown option '" + a + "'");
     }
     // A long script's tones would fill memory for nothing when nobody asked for them.
     options.keepToneLog = !tonesPath.empty();
@@ -66,15 +91,14 @@ int main(int argc, char** argv) {
         if (scriptPath == "-") text << std::cin.rdbuf();
         else {
             std::ifstream in(scriptPath);
-            if (!in) { std::fprintf(stderr, "zarvoni-headless: cannot read %s\n", scriptPath.c_str()); return 66; }
+            if (!in) refuse("cannot read the script " + scriptPath);
             text << in.rdbuf();
         }
         std::string error = backend.loadScript(std::move(text).str());
-        if (!error.empty()) { std::fprintf(stderr, "zarvoni-headless: %s\n", error.c_str()); return 65; }
+        if (!error.empty()) refuse(error);
     }
     Pc machine(backend, adapter);
     PcScope scope(machine);
-    resetScreenState();
     machine.installMouse(mouse);
     int code = 0;
     try {

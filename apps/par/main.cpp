@@ -9,6 +9,7 @@
 #include "apps/par/par_sheet.h"
 #include "apps/par/par_simulation.h"
 #include "machine/reels.h"
+#include "platform/run_state.h"
 
 namespace {
 
@@ -46,26 +47,35 @@ int main(int argc, char** argv) {
     std::string writePath;
     unsigned long long spins = 0, seed = 1;
     bool simulate = false;
+    auto fail = [](const std::string& why) {
+        std::fprintf(stderr, "zarvoni-par: %s\n%s", why.c_str(), kUsage);
+        return 2;
+    };
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (a == "--write" && value) {
+        } else if (a == "--write") {
+            if (!value || !*value) return fail("--write needs a file name");
             writePath = value;
             ++i;
-        } else if (a == "--simulate" && parseCount(value, 1000000000000ull, spins) && spins > 0) {
+        } else if (a == "--simulate") {
+            if (!parseCount(value, 1000000000000ull, spins) || spins == 0)
+                return fail("--simulate needs a number of spins from 1 to 10^12");
             simulate = true;
             ++i;
-        } else if (a == "--seed" && parseCount(value, 0xFFFFFFFFull, seed)) {
+        } else if (a == "--seed") {
+            if (!parseCount(value, 0xFFFFFFFFull, seed)) return fail("--seed needs a number from 0 to 4294967295");
             ++i;
         } else {
-            std::fprintf(stderr, "zarvoni-par: cannot use \"%s\"%s\n%s", argv[i], value ? "" : " here", kUsage);
-            return 2;
+            return fail("unknown option \"" + std::string(a) + "\"");
         }
     }
+    if (simulate && !writePath.empty()) return fail("--write and --simulate do not go together");
 
+    RunScope run;
     fillReelTables();
     par::ParSheet sheet = par::computeParSheet(Settings{});
     if (simulate) {

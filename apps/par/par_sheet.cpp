@@ -539,6 +539,8 @@ double spinsToOnePercent(const LowerFigures& f) {
 }
 
 ParSheet computeParSheet(const Settings& settings) {
+    // The game's evaluations work on the machine's state: it is lent for the sums and given back.
+    MachineState before = machineState();
     ParSheet sheet;
     sheet.settings = settings;
     sheet.crisCrossFirstCount = kValues - firstValueWhere(crisCrossFirstDrawPasses);
@@ -555,6 +557,7 @@ ParSheet computeParSheet(const Settings& settings) {
     for (HoldPlay play : kHoldPlays)
         sheet.lower[static_cast<std::size_t>(play)] = lower.figures(play, settings.gambleLimit, sheet.enterDoubles);
     sheet.upper = upperFigures(settings, k);
+    machineState() = before;
     return sheet;
 }
 
@@ -665,11 +668,12 @@ std::string parSheetMarkdown(const ParSheet& s) {
           "cells of the strips with symbols.\n\n";
     md += "The upper reels are never set back: they go on from where they stopped, and in the long run every "
           "position is as likely as any other.\n\n";
-    md += "| stake | return per stake | mean pay of a spin | a spin wins | standard deviation of the pay |\n"
-          "|---:|---:|---:|---:|---:|\n";
+    md += "| stake | return per stake | mean pay of a spin | a spin wins | standard deviation of the pay | … per coin "
+          "staked |\n|---:|---:|---:|---:|---:|---:|\n";
     for (const UpperFigures& f : s.upper)
         md += "| " + std::to_string(f.stake) + " | " + percent(f.returnPerStake) + " | " + number(f.meanPay) + " | " +
-              percent(f.hitRate) + " (" + oneIn(f.hitRate) + ") | " + number(f.sdPay) + " |\n";
+              percent(f.hitRate) + " (" + oneIn(f.hitRate) + ") | " + number(f.sdPay) + " | " + number(f.sdPay / f.stake) +
+              " |\n";
     md += "\n";
 
     md += "## Gamble\n\n";

@@ -22,7 +22,6 @@ int main() {
     }
     Pc machine(*backend, Adapter::vga);
     PcScope scope(machine);
-    resetScreenState();
     machine.installMouse(MouseDriver::present);
     int code = 0;
     try {

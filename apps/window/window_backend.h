@@ -44,7 +44,6 @@ public:
     WindowBackend& operator=(const WindowBackend&) = delete;
 
     // True when the speaker plays through an audio device, false when tones only keep time.
-    bool hasAudio() const { return audioDevice_ != 0; }
 
     // Backend
     void attach(Pc& pc) override { pc_ = &pc; }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "runtime/screen.h"
 #include "tests/support/headless_pc.h"
@@ -23,11 +25,51 @@ TEST(HeadlessDriver, AdapterOtherThanVgaEndsWithBothLinesAndExitCodeZero) {
     EXPECT_NE(ega.screen.find("Η κάρτα σου είναι EGA και"), std::string::npos);
 }
 
-TEST(HeadlessDriver, BadScriptIsRefusedWithItsLine) {
+// Every bad option or step ends the run at once with one line naming it, and exit code 2:
+// none aborts, and none makes a run that never ends.
+TEST(HeadlessDriver, BadOptionsAndStepsEndWithOneLineNamingThemAndExitCodeTwo) {
+    struct Case {
+        std::string script;
+        std::vector<std::string> args;
+        std::string named;
+    } cases[] = {
+        {"key enter\nfrobnicate\n", {}, "script line 2: unknown step 'frobnicate'"},
+        {"idle\nwait inf\n", {}, "script line 2: wait needs seconds"},
+        {"wait 1e308\n", {}, "script line 1: wait needs seconds"},
+        {"wait nan\n", {}, "script line 1: wait needs seconds"},
+        {"wait -1\n", {}, "script line 1: wait needs seconds"},
+        {"wait 2x\n", {}, "script line 1: wait needs seconds"},
+        {"idle\nkey \xff\n", {}, "script line 2: key is not UTF-8"},
+        {"\ntext ab\xc3\n", {}, "script line 2: text is not UTF-8"},
+        {"text \xce\xb1\x80\n", {}, "script line 1: text is not UTF-8"},
+        {"", {"--time-of-day", "abc"}, "--time-of-day needs seconds"},
+        {"", {"--time-of-day", "nan"}, "--time-of-day needs seconds"},
+        {"", {"--time-of-day", "1e308"}, "--time-of-day needs seconds"},
+        {"", {"--time-of-day", "86400"}, "--time-of-day must be below 86400"},
+        {"", {"--idle-limit", "inf"}, "--idle-limit needs seconds"},
+        {"", {"--adapter", "svga"}, "unknown --adapter 'svga'"},
+        {"", {"--mouse", "wheel"}, "unknown --mouse 'wheel'"},
+        {"", {"--frobnicate"}, "unknown option '--frobnicate'"},
+        {"", {"--tones"}, "--tones needs a value"},
+    };
     ProgramDir dir;
-    auto r = dir.run("key enter\nfrobnicate\n");
-    EXPECT_EQ(r.exitCode, 65);
-    EXPECT_NE(r.errors.find("script line 2"), std::string::npos);
+    for (const Case& c : cases) {
+        auto r = dir.run(c.script, c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.named << "\n" << r.errors;
+        EXPECT_NE(r.errors.find(c.named), std::string::npos) << r.errors;
+        EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+        EXPECT_EQ(r.screen, "") << c.named;  // refused before the program ran
+    }
+}
+
+// A script that ends with a mouse button held down: the idle limit ends the run as after keys.
+TEST(HeadlessDriver, AHeldButtonAtTheEndOfTheScriptEndsByTheIdleLimit) {
+    ProgramDir dir;
+    for (const char* script : {"idle\nmouse 320 200 1\n", "wait 20\nidle\nmouse 320 84 1\n",
+                               "wait 20\nidle\nmouse 320 300 1\n"}) {
+        auto r = dir.run(script, {"--mouse", "present", "--idle-limit", "5"});
+        EXPECT_EQ(r.exitCode, 124) << script << r.errors;
+    }
 }
 
 namespace {

@@ -36,6 +36,7 @@ bool dacHolds(Pc& m, const IndexedPicture& p) {
 // ---- the file name -----------------------------------------------------------------------
 
 struct NameCase {
+    const char* name;
     const char* given;
     const char* stored;   // the file that exists
     const char* opened;   // the caller's string afterwards
@@ -55,8 +56,10 @@ TEST_P(GifFileName, GetsGifOnlyWithoutAnyDot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, GifFileName,
-                         ::testing::Values(NameCase{"PIC", "PIC.GIF", "PIC.GIF"}, NameCase{"PIC.X", "PIC.X", "PIC.X"},
-                                           NameCase{"d.x/PIC", "d.x/PIC", "d.x/PIC"}));
+                         ::testing::Values(NameCase{"NoDot", "PIC", "PIC.GIF", "PIC.GIF"},
+                                           NameCase{"DotInTheName", "PIC.X", "PIC.X", "PIC.X"},
+                                           NameCase{"DotInTheDirectory", "d.x/PIC", "d.x/PIC", "d.x/PIC"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GifTest, MissingFileIsTheSystemsFileNotFoundError) {
     std::string name = dir.file("NOPE");
@@ -422,17 +425,18 @@ TEST_F(GifTest, FileCutShortKeepsTheRowsDecodedBeforeIt) {
     EXPECT_TRUE(screenMatches(machine, 2, [&](int x, int y) { return x < 64 && y < complete ? picture.at(x, y) : -1; }));
 }
 
-// The pixel mask comes from the screen's bits per pixel: with 8 bits and 2-bit codes, table
-// entries 6 to 255 are taken for pixels of their own number, as the decoder always did.
-TEST_F(GifTest, CodesUpToThePixelMaskArePixelsEvenWhenTheTableHoldsThem) {
-    IndexedPicture picture = makePicture(4, 1, 8, PictureKind::noise, 1u);
-    // clear, 1, 2 (makes entry 6 = 1 2), 6, 6, end: 3-bit codes from the fourth on
+// With 8 bits per pixel and 2-bit codes, codes from 6 up are table entries, not pixels of
+// their own number: clear, 1, 2 (makes entry 6 = 1 2), 6, 6, end are the pixels 1 2 1 2 1 2.
+TEST_F(GifTest, CodesAboveTheCodeSizeAreTableEntriesWhateverTheColourTable) {
+    IndexedPicture picture = makePicture(3, 2, 8, PictureKind::noise, 1u);
+    // 3-bit codes from the fourth on
     CraftedGif gif = craftedFor(picture, false, packCodes({{4, 3}, {1, 3}, {2, 3}, {6, 3}, {6, 4}, {5, 4}}));
     gif.minimumCodeSize = 2;
     writeFile(dir.file("Q.GIF"), gif.bytes());
     prepareScreen(0);
     EXPECT_EQ(decode(dir.file("Q.GIF"), 0), GifResult::drawn);
-    EXPECT_TRUE(screenMatches(machine, 0, [](int x, int y) { return y == 0 && x < 4 ? std::array{1, 2, 6, 6}[x] : -1; }));
+    EXPECT_EQ(giflibDecode(dir.file("Q.GIF")).pixels, (std::vector<std::uint8_t>{1, 2, 1, 2, 1, 2}));
+    EXPECT_TRUE(screenMatches(machine, 0, [](int x, int y) { return y < 2 && x < 3 ? std::array{1, 2, 1, 2, 1, 2}[y * 3 + x] : -1; }));
 }
 
 // giflib refuses a minimum code size of 1; the format's rules still decode it (clear code 2).
@@ -449,6 +453,7 @@ TEST_F(GifTest, OneBitMinimumCodeSizeDecodes) {
 // ---- palette ------------------------------------------------------------------------------
 
 struct TimingCase {
+    const char* name;
     int timing;
     bool colouredWhileDrawing, colouredAfterwards;
 };
@@ -477,8 +482,11 @@ TEST_P(PaletteTiming, ColoursWhileAndAfterDrawing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Timings, PaletteTiming,
-                         ::testing::Values(TimingCase{0, true, true}, TimingCase{1, false, true}, TimingCase{2, false, false},
-                                           TimingCase{-1, false, false}));
+                         ::testing::Values(TimingCase{"ColoursAtOnce", 0, true, true},
+                                           TimingCase{"ColoursAfterDrawing", 1, false, true},
+                                           TimingCase{"BlackWithTwo", 2, false, false},
+                                           TimingCase{"BlackWithMinusOne", -1, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GifTest, PictureWithoutColourTableLeavesThePaletteAlone) {
     const IndexedPicture picture = smallPicture();

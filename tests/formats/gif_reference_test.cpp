@@ -2,6 +2,9 @@
 // pixel of the emulated screen compared with giflib's picture.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "tests/formats/gif_screen.h"
 
 namespace zarvoni::testing {
@@ -131,6 +134,68 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"DeferredClearThenClear", 500, 160, 6, PictureKind::noise, false, deferredAndClearEvery(9000)},
                       StreamCase{"NoClearAtTheStart", 77, 50, 5, PictureKind::stripes, false, noInitialClear()},
                       StreamCase{"OneBitPicture", 639, 101, 1, PictureKind::noise, false, clearEvery(1000)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A colour table larger than the code size needs, as encoders write it that keep the whole
+// palette and compress with the bits the picture's few colours take: giflib's own files with
+// the table widened after writing, and crafted streams. The code size decides what a pixel is.
+struct SmallCodeCase {
+    const char* name;
+    int tableBits, codeBits;
+    bool byGiflib;
+    bool interlaced;
+    PictureKind kind;
+    LzwOptions options;  // for the crafted ones
+};
+
+class SmallCodeSize : public GifTest, public ::testing::WithParamInterface<SmallCodeCase> {};
+
+// The file with its global colour table widened to `bits`: the new entries are colours no
+// pixel uses.
+std::vector<std::uint8_t> widenedColourTable(std::vector<std::uint8_t> file, int bits) {
+    const int oldBits = (file[10] & 7) + 1;
+    file[10] = static_cast<std::uint8_t>((file[10] & ~7) | (bits - 1));
+    const std::size_t end = 13 + 3 * (std::size_t{1} << oldBits);
+    file.insert(file.begin() + static_cast<std::ptrdiff_t>(end), 3 * ((std::size_t{1} << bits) - (std::size_t{1} << oldBits)), 0xA5);
+    return file;
+}
+
+TEST_P(SmallCodeSize, EveryPixelAsGiflibDecodesIt) {
+    const SmallCodeCase& c = GetParam();
+    IndexedPicture picture = makePicture(97, 61, c.codeBits, c.kind, 7u + static_cast<unsigned>(c.tableBits * 10 + c.codeBits));
+    const std::string path = dir.file("S.GIF");
+    if (c.byGiflib) {
+        writeGiflibGif(path, picture, c.interlaced);
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(bytes[13 + 3 * (1 << c.codeBits) + 10], c.codeBits) << "giflib's code size";
+        writeFile(path, widenedColourTable(bytes, c.tableBits));
+    } else {
+        const auto codes = lzwCodes(pixelsInStorageOrder(picture, c.interlaced), c.codeBits, c.options);
+        picture.bitsPerPixel = c.tableBits;
+        picture.colours.resize(3 * (std::size_t{1} << c.tableBits), 0xA5);
+        CraftedGif gif = craftedFor(picture, c.interlaced, packCodes(codes));
+        gif.minimumCodeSize = static_cast<std::uint8_t>(c.codeBits);
+        writeFile(path, gif.bytes());
+    }
+    const IndexedPicture reference = giflibDecode(path);
+    ASSERT_EQ(reference.bitsPerPixel, c.tableBits);
+    ASSERT_EQ(reference.pixels, picture.pixels);
+
+    prepareScreen(0);
+    ASSERT_EQ(decode(path, 0), GifResult::drawn);
+    EXPECT_TRUE(screenMatches(machine, 0, placedAt(reference, 0, 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SmallCodeSize,
+    ::testing::Values(SmallCodeCase{"Giflib6BitsIn7BitTable", 7, 6, true, false, PictureKind::noise, {}},
+                      SmallCodeCase{"Giflib6BitsIn8BitTable", 8, 6, true, true, PictureKind::blocks, {}},
+                      SmallCodeCase{"Giflib2BitsIn8BitTable", 8, 2, true, false, PictureKind::noise, {}},
+                      SmallCodeCase{"Giflib3BitsIn5BitTable", 5, 3, true, true, PictureKind::stripes, {}},
+                      SmallCodeCase{"Crafted4BitsIn8BitTableDeferredClear", 8, 4, false, false, PictureKind::noise, deferred()},
+                      SmallCodeCase{"Crafted5BitsIn7BitTableClearEvery50", 7, 5, false, true, PictureKind::noise, clearEvery(50)},
+                      SmallCodeCase{"Crafted2BitsIn3BitTable", 3, 2, false, false, PictureKind::blocks, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A regular pattern builds strings longer than the original's 1,025-entry pixel stack. With

@@ -132,8 +132,10 @@ PayRange lowerSpinPay(const MachineState& m) {
     return {base, base, 1};
 }
 
-PayRange upperSpinPay(const MachineState& m) {
-    UpperView v = upperView(m.upperPos, m.stakeLevel);
+// The pay of the view at the level the spin was played at: the chooser may already have
+// lowered the stake after it.
+PayRange upperSpinPay(const MachineState& m, std::int16_t spinLevel) {
+    UpperView v = upperView(m.upperPos, spinLevel);
     return {upperViewAmount(v, constantK(1)), upperViewAmount(v, constantK(25)), 8};
 }
 
@@ -251,7 +253,7 @@ protected:
         spinPending = false;
         ++tally.upperSpins;
         if (m.spinWin > 0) ++tally.upperWins;
-        EXPECT_TRUE(upperSpinPay(m).holds(m.spinWin)) << m.spinWin;
+        EXPECT_TRUE(upperSpinPay(m, spinLevel).holds(m.spinWin)) << m.spinWin;
         EXPECT_EQ(creditAfter, spinCredit - 4 * spinLevel + m.spinWin);
     }
 
@@ -279,15 +281,12 @@ protected:
     }
 
     void SetUp() override {
-        resetScreenState();
-        resetMachineState();
         fillReelTables();
         zarvoni::testing::fillTestSprites();
         seedRandom(777);
         machine.bindEvent(Event::timer, onSecondTick);
         backend.onEmptyPoll = [this] { onEmptyPoll(); };
     }
-    void TearDown() override { settings() = Settings{}; }
 
     // One step of the flow with its accounting check; returns the next state.
     GameState step(GameState state) {
