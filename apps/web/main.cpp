@@ -10,7 +10,6 @@
 #include "apps/web/web_backend.h"
 #include "dos/host.h"
 #include "platform/pc.h"
-#include "runtime/screen.h"
 #include "startup/program.h"
 
 using namespace zarvoni;
@@ -47,7 +46,6 @@ int main() {
         audioBackend = &backend;
         Pc machine(backend, Adapter::vga);
         PcScope scope(machine);
-        resetScreenState();
         machine.installMouse(MouseDriver::present);
         try {
             code = runProgram();

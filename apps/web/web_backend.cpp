@@ -354,8 +354,7 @@ std::uint64_t WebBackend::queueTone(double frequency_hz, double duration_s) {
         tone.endSample = voice_->queue(frequency_hz, duration_s);
     } else {
         clockSchedule_.pending(now_s());  // forgets the finished ones
-        clockSchedule_.queue(frequency_hz, duration_s, now_s());
-        tone.end_s = clockSchedule_.lastEnd_s();
+        tone.end_s = clockSchedule_.endOf(clockSchedule_.queue(frequency_hz, duration_s, now_s()));
     }
     pending_.push_back(tone);
     return tone.number;
