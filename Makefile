@@ -15,7 +15,9 @@ WEB_PORT ?= 8017
 # the way of its tools.
 EMSDK_ENV = NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 
-.PHONY: run test deps deps-web deps-all game build build-asan web web-serve bench clean
+PREFIX ?= /usr/local
+
+.PHONY: run test deps deps-web deps-all game build build-asan web web-serve bench install package clean
 
 deps:
 	@scripts/install-deps.sh game
@@ -59,6 +61,15 @@ test: build build-asan web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --timeout 900
+
+# The launcher, the program, its data files, desktop entry, icon, metainfo and manual page
+# under PREFIX (DESTDIR is honoured), and the .deb of the same in build/.
+install: game
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: game
+	@scripts/install-deps.sh package
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	$(BUILD)/bin/zarvoni-bench

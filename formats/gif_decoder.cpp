@@ -9,6 +9,7 @@
 #include "dos/dos_files.h"
 #include "platform/pc.h"
 #include "platform/run_state.h"
+#include "runtime/traps.h"
 
 namespace zarvoni {
 
@@ -339,7 +340,7 @@ struct Decoder {
             if (pass == 3 && rowY >= screenHeight256) decodeDone = true;
         }
         // A boundary between the program's steps: latched keys and timer events run here.
-        m.serviceEvents();
+        serviceTraps();
     }
 };
 

@@ -11,6 +11,7 @@
 #include "machine/typed_keys.h"
 #include "machine/win_transfer.h"
 #include "platform/cp737.h"
+#include "runtime/keys.h"
 #include "runtime/machine_access.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"

@@ -6,6 +6,7 @@
 #include "machine/lower_reels.h"
 #include "machine/machine_state.h"
 #include "machine/sound_effects.h"
+#include "runtime/keys.h"
 #include "runtime/screen.h"
 
 namespace zarvoni {

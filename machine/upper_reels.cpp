@@ -12,6 +12,7 @@
 #include "machine/spin_rules.h"
 #include "machine/typed_keys.h"
 #include "machine/win_transfer.h"
+#include "runtime/keys.h"
 #include "runtime/machine_access.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"

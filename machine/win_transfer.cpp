@@ -6,6 +6,7 @@
 #include "machine/typed_keys.h"
 #include "machine/upper_reels.h"
 #include "runtime/screen.h"
+#include "runtime/sound.h"
 
 namespace zarvoni {
 

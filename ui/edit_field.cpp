@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "runtime/keys.h"
 #include "runtime/number_text.h"
 #include "runtime/screen.h"
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/cp737.h"
+#include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "ui/gen.h"
 #include "ui/mouse.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "runtime/keys.h"
 #include "runtime/machine_access.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"

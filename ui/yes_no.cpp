@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "runtime/keys.h"
 #include "runtime/screen.h"
 
 namespace zarvoni {

@@ -1,4 +1,5 @@
 #include "apps/window/window_backend.h"
+#include "apps/window/window_icon.h"
 
 #include <SDL.h>
 
@@ -105,6 +106,7 @@ WindowBackend::WindowBackend() : start_(std::chrono::steady_clock::now()), timeO
         throw WindowUnavailable(why);
     }
     SDL_SetWindowMinimumSize(window_.get(), 320, 240);
+    showWindowIcon(window_.get());
     // No vsync: the program's own pace is 70 frames a second, whatever the display's rate.
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_TARGETTEXTURE));
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
