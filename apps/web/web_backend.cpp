@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/cp737.h"
+#include "platform/named_keys.h"
 
 namespace zarvoni {
 
@@ -68,20 +69,24 @@ EM_JS(void, web_record, (double t_s, int ascii, int scan, int unicode), {
 
 EM_JS(void, web_toggle_full_screen, (), { Module.zarvoni.toggleFullScreen(); });
 
-// Keys that type no text, by the page's key names, as the BIOS hands them over: ASCII code,
-// or 0 and the scan code.
-struct NamedKey {
-    std::string_view name;
-    std::uint8_t ascii, scan;
+// Keys that type no text: the page's name for each (KeyboardEvent.key), the PC's name for it
+// (platform/named_keys.h). The keypad without Num Lock already gives the cursor block's names.
+struct PageKey {
+    std::string_view page, pc;
 };
-constexpr NamedKey kNamedKeys[] = {
-    {"Enter", 13, 0x1C},   {"Escape", 27, 0x01}, {"Backspace", 8, 0x0E},   {"Tab", 9, 0x0F},
-    {"ArrowUp", 0, 0x48},  {"ArrowDown", 0, 0x50}, {"ArrowLeft", 0, 0x4B}, {"ArrowRight", 0, 0x4D},
-    {"Home", 0, 0x47},     {"End", 0, 0x4F},     {"Insert", 0, 0x52},      {"Delete", 0, 0x53},
-    {"PageUp", 0, 0x49},   {"PageDown", 0, 0x51}, {"F1", 0, 0x3B},         {"F2", 0, 0x3C},
-    {"F3", 0, 0x3D},       {"F4", 0, 0x3E},      {"F5", 0, 0x3F},          {"F6", 0, 0x40},
-    {"F7", 0, 0x41},       {"F8", 0, 0x42},      {"F9", 0, 0x43},          {"F10", 0, 0x44},
+constexpr PageKey kPageKeys[] = {
+    {"Enter", "enter"},     {"Escape", "esc"},        {"Backspace", "backspace"}, {"Tab", "tab"},
+    {"ArrowUp", "up"},      {"ArrowDown", "down"},    {"ArrowLeft", "left"},      {"ArrowRight", "right"},
+    {"Home", "home"},       {"End", "end"},           {"Insert", "insert"},       {"Delete", "delete"},
+    {"PageUp", "pageup"},   {"PageDown", "pagedown"}, {"F1", "f1"},               {"F2", "f2"},
+    {"F3", "f3"},           {"F4", "f4"},             {"F5", "f5"},               {"F6", "f6"},
+    {"F7", "f7"},           {"F8", "f8"},             {"F9", "f9"},               {"F10", "f10"},
 };
+static_assert([] {
+    for (const PageKey& k : kPageKeys)
+        if (!namedKey(k.pc)) return false;
+    return true;
+}());
 
 // The listeners sit on the canvas, so the game takes keys (and keeps F1 and F2 from the
 // browser) only while it has the focus. true: the browser's own handling is prevented.
@@ -95,10 +100,11 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* self) {
     // Shortcuts of the browser (reload, copy, close) stay the browser's.
     if (e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;
     WebBackend::Input in;
-    for (const auto& k : kNamedKeys)
-        if (k.name == key) {
-            in.ascii = k.ascii;
-            in.scan = k.scan;
+    for (const PageKey& k : kPageKeys)
+        if (k.page == key) {
+            const NamedKey& n = *namedKey(k.pc);
+            in.ascii = n.ascii;
+            in.scan = n.scan;
             backend->queueInput(in);
             return EM_TRUE;
         }
