@@ -84,7 +84,7 @@ constexpr PageKey kPageKeys[] = {
 };
 static_assert([] {
     for (const PageKey& k : kPageKeys)
-        if (!namedKey(k.pc)) return false;
+        if (namedKeyIndex(k.pc) < 0) return false;
     return true;
 }());
 
