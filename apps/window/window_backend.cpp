@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/named_keys.h"
 #include "platform/png_writer.h"
+#include "platform/shown_picture.h"
 
 namespace zarvoni {
 
@@ -83,15 +84,6 @@ SDL_Rect letterbox(int width, int height) {
     r.x = (width - r.w) / 2;
     r.y = (height - r.h) / 2;
     return r;
-}
-
-double localSecondsSinceMidnight() {
-    auto now = std::chrono::system_clock::now();
-    std::time_t whole = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&whole, &local);
-    double fraction = std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(whole)).count();
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + std::clamp(fraction, 0.0, 0.999999);
 }
 
 // True when the renderer's OpenGL is a software rasterizer (Mesa's llvmpipe and the like).
@@ -383,23 +375,7 @@ void WindowBackend::handleMouseMotion(int x_window, int y_window) {
         hostCursorShown_ = !inside;
         SDL_ShowCursor(inside ? SDL_DISABLE : SDL_ENABLE);
     }
-    double fx = std::clamp((x - r.x) / std::max(1, r.w), 0.0, 0.999999);
-    double fy = std::clamp((y - r.y) / std::max(1, r.h), 0.0, 0.999999);
-    // Window → emulated screen pixels → the driver's virtual pixels.
-    int screenX = static_cast<int>(fx * pc_->pixelWidth());
-    int screenY = static_cast<int>(fy * pc_->pixelHeight());
-    int vx = screenX, vy = screenY;
-    switch (pc_->videoMode()) {
-        case VideoMode::text80x25:
-            // 9 × 16 dots a cell on the screen, 8 × 8 virtual pixels a cell for the driver.
-            vx = screenX / 9 * 8 + screenX % 9 * 8 / 9;
-            vy = screenY / 16 * 8 + screenY % 16 / 2;
-            break;
-        case VideoMode::graphics320x200x16:
-        case VideoMode::graphics320x200x256: vx = screenX * 2; break;
-        case VideoMode::graphics640x480x16: break;
-    }
-    if (vx != pc_->mouseX() || vy != pc_->mouseY()) pc_->mouseMoved(vx, vy);
+    movePointerTo(*pc_, (x - r.x) / std::max(1, r.w), (y - r.y) / std::max(1, r.h));
 }
 
 void WindowBackend::throwIfQuit() {
@@ -418,56 +394,14 @@ void WindowBackend::presentIfDue() {
     present(false);
 }
 
-bool WindowBackend::pictureStale(bool blinkOn, bool cursorOn) const {
-    const Pc::Cursor& c = pc_->cursor();
-    bool cursorMoved = c.row != shownCursor_.row || c.column != shownCursor_.column || c.shown != shownCursor_.shown ||
-                       c.firstLine != shownCursor_.firstLine || c.lastLine != shownCursor_.lastLine;
-    return !shownOnce_ || pc_->videoGeneration() != shownGeneration_ || pc_->videoMode() != shownMode_ || cursorMoved ||
-           (pictureHasBlink_ && blinkOn != shownBlinkOn_) || (pictureHasCursor_ && cursorOn != shownCursorOn_);
-}
-
 void WindowBackend::present(bool force) {
     if (!pc_) return;
-    // The VGA blinks the cursor every 16 frames and blinking characters every 32.
-    auto frameNumber = static_cast<std::int64_t>(std::floor(now_s() * kFrameHz));
-    bool cursorOn = (frameNumber / 8) % 2 == 0;
-    bool blinkOn = (frameNumber / 16) % 2 == 0;
     bool whole = force || forcePresent_;
     Area changed{};
-    if (pictureStale(blinkOn, cursorOn)) {
-        const Pc::Cursor& c = pc_->cursor();
-        // A blinking cursor is all that changes on a waiting screen: each of its two phases
-        // is rendered once, and then only its cell is taken from the one in hand.
-        bool sameContent = shownOnce_ && pc_->videoGeneration() == shownGeneration_ && pc_->videoMode() == shownMode_ &&
-                           c.row == shownCursor_.row && c.column == shownCursor_.column && c.shown == shownCursor_.shown &&
-                           c.firstLine == shownCursor_.firstLine && c.lastLine == shownCursor_.lastLine && !pictureHasBlink_;
-        std::vector<std::uint8_t>& phase = cursorPhases_[cursorOn ? 1 : 0];
-        if (!sameContent) {
-            cursorPhases_[0].clear();
-            cursorPhases_[1].clear();
-        }
-        if (sameContent && pictureHasCursor_ && !phase.empty()) {
-            int top = std::clamp(c.row, 0, 24) * 16;
-            changed = updatePixels(phase, pictureWidth_, pictureHeight_, top, top + 16);
-        } else {
-            int w = 0, h = 0;
-            pc_->render(phase, w, h, blinkOn, cursorOn);
-            if (w != pictureWidth_ || h != pictureHeight_) whole = true;
-            changed = updatePixels(phase, w, h, 0, h);
-        }
-        shownOnce_ = true;
-        shownGeneration_ = pc_->videoGeneration();
-        shownMode_ = pc_->videoMode();
-        shownCursor_ = c;
-        shownBlinkOn_ = blinkOn;
-        shownCursorOn_ = cursorOn;
-        bool text = shownMode_ == VideoMode::text80x25;
-        pictureHasCursor_ = text && c.shown && c.firstLine <= c.lastLine;
-        pictureHasBlink_ = false;
-        if (text) {
-            const std::uint8_t* cells = pc_->textMemory();
-            for (int i = 0; i < 80 * 25 && !pictureHasBlink_; ++i) pictureHasBlink_ = (cells[i * 2 + 1] & 0x80) != 0;
-        }
+    if (shown_.refresh(*pc_, now_s())) {
+        int w = shown_.width(), h = shown_.height();
+        if (w != pictureWidth_ || h != pictureHeight_) whole = true;
+        changed = updatePixels(shown_.rgb(), w, h, shown_.changedRows().first, shown_.changedRows().end);
     }
     // Nothing presented when nothing changed on the screen.
     if (!whole && changed.empty()) return;
@@ -619,15 +553,9 @@ double WindowBackend::nextPresentBoundary_s(double t_s) const {
 double WindowBackend::nextPictureChange_s() {
     if (!pc_) return HUGE_VAL;
     double t = now_s();
-    auto frameNumber = static_cast<std::int64_t>(std::floor(t * kFrameHz));
-    bool cursorOn = (frameNumber / 8) % 2 == 0;
-    bool blinkOn = (frameNumber / 16) % 2 == 0;
-    // A picture not shown yet goes out at the next present; a blink at its next phase.
-    if (forcePresent_ || pictureStale(blinkOn, cursorOn)) return nextPresent_s_;
-    double next = HUGE_VAL;
-    if (pictureHasCursor_) next = std::min(next, static_cast<double>((frameNumber / 8 + 1) * 8) / kFrameHz);
-    if (pictureHasBlink_) next = std::min(next, static_cast<double>((frameNumber / 16 + 1) * 16) / kFrameHz);
-    return next;
+    // A picture not shown yet goes out at the next present; a blink at its next turn.
+    if (forcePresent_ || shown_.stale(*pc_, t)) return nextPresent_s_;
+    return shown_.nextTurn_s(t);
 }
 
 void WindowBackend::sleepUntil(double t_s) {

@@ -29,6 +29,7 @@
 #include "apps/window/window_options.h"
 #include "platform/backend.h"
 #include "platform/pc.h"
+#include "platform/shown_picture.h"
 #include "platform/speaker_voice.h"
 #include "platform/tone_schedule.h"
 
@@ -73,7 +74,7 @@ public:
     int tonesPending() override;
     void waitTone(std::uint64_t tone) override;
 
-    static constexpr double kFrameHz = 70.0;  // the VGA's refresh in the text and 320 × 200 modes
+    static constexpr double kFrameHz = ShownPicture::kFrameHz;
     static constexpr int kSampleRate_hz = 48000;
     static constexpr int kAudioChunk = 512;   // about 11 ms a callback
     static constexpr int kMinWidth = 320, kMinHeight = 240;
@@ -96,8 +97,6 @@ private:
     // Presents when a frame is due and the picture changed.
     void presentIfDue();
     void present(bool force);
-    // True when what the window shows is no longer what the emulated screen shows.
-    bool pictureStale(bool blinkOn, bool cursorOn) const;
     struct Area {
         int x = 0, y = 0, w = 0, h = 0;
         bool empty() const { return w <= 0 || h <= 0; }
@@ -149,20 +148,14 @@ private:
     SharpScaler scaler_;
     Area surfaceTarget_{};  // where the picture sat in the surface at the last present
     int surfaceWidth_ = 0, surfaceHeight_ = 0;
-    std::vector<std::uint8_t> cursorPhases_[2];  // the picture rendered with the cursor off, on
     std::vector<std::uint32_t> pixels_;  // the picture shown, 0x00RRGGBB
     std::vector<std::uint32_t> converted_;  // for a surface of another pixel format
 
     double nextPresent_s_ = 0;
     double frameBoundary_s_ = -1;  // the program's last 70 Hz step
     double lastKeyPoll_s_ = -1, lastBusyPoll_s_ = -1;
-    bool shownOnce_ = false;
     bool forcePresent_ = true;
-    std::uint64_t shownGeneration_ = 0;
-    Pc::Cursor shownCursor_{};
-    VideoMode shownMode_ = VideoMode::text80x25;
-    bool shownBlinkOn_ = true, shownCursorOn_ = true;
-    bool pictureHasBlink_ = false, pictureHasCursor_ = false;
+    ShownPicture shown_;  // what the window shows of the emulated screen
     bool fullScreen_ = false;
     Scaling scaling_ = Scaling::sharp;
     int volume_percent_ = 100;
