@@ -47,13 +47,16 @@ key() {  # WINDOW KEY...
     xdotool key "$@" 2>/dev/null
 }
 
-animating() {  # WINDOW: five screenshots a third of a second apart, each unlike the last
+animating() {  # WINDOW: of six screenshots a quarter of a second apart, four unlike the last
     import -window "$1" "$work/shot0.png" 2>/dev/null
-    for i in 1 2 3 4; do
-        sleep 0.33
+    changes=0
+    for i in 1 2 3 4 5; do
+        sleep 0.25
         import -window "$1" "$work/shot$i.png" 2>/dev/null
-        [ "$(compare -metric AE "$work/shot$((i - 1)).png" "$work/shot$i.png" null: 2>&1)" != 0 ] || return 1
+        [ "$(compare -metric AE "$work/shot$((i - 1)).png" "$work/shot$i.png" null: 2>&1)" != 0 ] && changes=$((changes + 1))
     done
+    # The light moves every 0.15 s; the game's lamps once a second at most.
+    [ "$changes" -ge 4 ]
 }
 
 start_game() {  # PROGRAM: starts it, waits for its main menu; sets pid and window
