@@ -33,6 +33,7 @@ try:
     from PIL import Image
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
 except ImportError as e:
@@ -64,10 +65,15 @@ GAMBLE_PANEL = (15, 250, 137, 162)
 # end in the gamble's running light instead: its win is then taken with I. ('greek', (letter,
 # key code)) types a letter as a keyboard with a Greek layout does: the key's own event
 # carries the letter (chromium-driver's typing of a non-Latin letter does not).
+# ('full-screen', None) switches full screen on with the page's button and off with Alt+Enter;
+# ('f1-elsewhere', None) presses F1 on the button: the game, without the focus, must leave it
+# to the browser, while its own F1 keeps the browser's help away.
 FIRST_RUN = [
     ('shot', 'configuration-prompt'),
     ('key', Keys.ENTER),
     ('shot', 'menu'),
+    ('full-screen', None),
+    ('f1-elsewhere', None),
     ('key', Keys.F1),
     ('shot', 'help'),
     ('key', Keys.ESCAPE),
@@ -158,6 +164,9 @@ class Page:
         self.gambled = False
         self.wait_for(lambda: self.js('return !!(Module.zarvoni && Module.zarvoni.startMs)'), 20, 'the program to start')
         self.canvas = driver.find_element(By.ID, 'screen')
+        # Whether the page kept the browser's own F1 and F2 (seen after the game's handler).
+        self.js("window.functionKeys = []; window.addEventListener('keydown', function(e) { "
+                "if (e.key == 'F1' || e.key == 'F2') functionKeys.push(e.defaultPrevented); })")
 
     def js(self, script):
         return self.driver.execute_script(script)
@@ -218,6 +227,19 @@ class Page:
                 self.press(what)
                 if steps[-1] != (kind, what):
                     self.wait_idle()
+                if what == Keys.F1 and self.js('return functionKeys.slice(-1)') != [True]:
+                    raise Failure("the game's F1 did not keep the browser's own F1 away")
+            elif kind == 'full-screen':
+                self.driver.find_element(By.ID, 'full-screen').click()
+                shown = "var f = document.fullscreenElement; return f ? f.id : ''"
+                self.wait_for(lambda: self.js(shown) == 'stage', 5, 'full screen from the button')
+                ActionChains(self.driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+                self.wait_for(lambda: self.js(shown) == '', 5, 'Alt+Enter to leave full screen')
+            elif kind == 'f1-elsewhere':
+                self.driver.find_element(By.ID, 'full-screen').send_keys(Keys.F1)
+                time.sleep(0.3)
+                if self.js('return Module.zarvoni.recording.length') != self.keys or self.js('return functionKeys') != [False]:
+                    raise Failure('F1 on the page outside the game reached the game or lost its default')
             elif kind == 'greek':
                 self.press(*what)
                 self.wait_idle()
