@@ -73,7 +73,7 @@ GameState runGamble() {
     while (clockNow_s() - lampLit_s < kLampDwell_s) {
         std::string key = pollKey();
         if (key.empty()) continue;
-        if (key == "\r" || key == ".") return stopTheLight(key == "\r");
+        if (isKey(key, keycode::enter) || isKey(key, '.')) return stopTheLight(isKey(key, keycode::enter));
         if (key == "I" || key == "i") {
             timerOff();
             return takeWin();

@@ -52,8 +52,8 @@ GameState waitIdleKey() {
     for (;;) {
         discardTypedKeys();
         std::string key = waitForKey();
-        if (key == "\r") return GameState::spin;
-        if (key == "\x1B") return GameState::quitQuestion;
+        if (isKey(key, keycode::enter)) return GameState::spin;
+        if (isKey(key, keycode::escape)) return GameState::quitQuestion;
         if (key.size() != 1) continue;
         HoldAction action = holdKeyAction(key[0], m.holdsOffered, m.held);
         switch (action.kind) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/cp737.h"
+#include "platform/named_keys.h"
 #include "platform/pc.h"
 #include "platform/png_writer.h"
 
@@ -61,17 +62,6 @@ void HeadlessBackend::screenshot(const std::string& path) {
 
 namespace {
 
-struct KeyName {
-    const char* name;
-    std::uint8_t ascii, scan;
-};
-constexpr KeyName kKeyNames[] = {
-    {"enter", 13, 0x1C}, {"esc", 27, 0x01},   {"tab", 9, 0x0F},   {"backspace", 8, 0x0E}, {"space", 32, 0x39},
-    {"up", 0, 0x48},     {"down", 0, 0x50},   {"left", 0, 0x4B},  {"right", 0, 0x4D},     {"home", 0, 0x47},
-    {"end", 0, 0x4F},    {"insert", 0, 0x52}, {"delete", 0, 0x53}, {"f1", 0, 0x3B},       {"f2", 0, 0x3C},
-    {"f3", 0, 0x3D},     {"f4", 0, 0x3E},     {"f5", 0, 0x3F},    {"f6", 0, 0x40},        {"f7", 0, 0x41},
-    {"f8", 0, 0x42},     {"f9", 0, 0x43},     {"f10", 0, 0x44}};
-
 bool validUtf8(const std::string& text) {
     try {
         for (std::size_t i = 0; i < text.size();) cp737detail::decodeUtf8(text.data(), text.size(), i);
@@ -104,13 +94,12 @@ std::string HeadlessBackend::parseLine(std::string line, int number, std::deque<
     auto bad = [&](const std::string& why) { return "script line " + std::to_string(number) + ": " + why; };
     Step s;
     if (verb == "key") {
-        for (const auto& n : kKeyNames)
-            if (rest == n.name) {
-                s.ascii = n.ascii;
-                s.scan = n.scan;
-                out.push_back(s);
-                return "";
-            }
+        if (const NamedKey* n = namedKey(rest)) {
+            s.ascii = n->ascii;
+            s.scan = n->scan;
+            out.push_back(s);
+            return "";
+        }
         if (rest.empty()) return bad("key needs a name");
         if (!validUtf8(rest)) return bad("key is not UTF-8");
         std::size_t i = 0;

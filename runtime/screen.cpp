@@ -28,10 +28,6 @@ struct SpriteStore {
     std::array<Picture, kSpriteSlots> slots;
 };
 
-// Standard colour number → the EGA colour code a palette register needs for it.
-constexpr std::array<std::uint8_t, 16> kStandardEgaCodes = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-                                                            0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
-
 bool graphics() { return state().mode != ScreenMode::text80x25; }
 int columns() { return pc().textColumns(); }
 int rows() { return pc().textRows(); }
@@ -98,7 +94,7 @@ void putCharacter(std::uint8_t ch) {
     int r = m.cursor().row, c = m.cursor().column;
     if (!graphics()) {
         std::uint32_t at = Pc::kTextBase + static_cast<std::uint32_t>((r * 80 + c) * 2);
-        if (m.adapter() == Adapter::hercules || m.adapter() == Adapter::mda) at = Pc::kMonoTextBase + static_cast<std::uint32_t>((r * 80 + c) * 2);
+        if (isMonochrome(m.adapter())) at = Pc::kMonoTextBase + static_cast<std::uint32_t>((r * 80 + c) * 2);
         m.poke(at, ch);
         m.poke(at + 1, textAttribute());
     } else {
@@ -489,7 +485,7 @@ void setPaletteEntry(int colourNumber, int colour) {
         m.setDac(colourNumber, m.dac()[static_cast<std::size_t>(colour)]);
         return;
     }
-    m.setPaletteRegister(colourNumber, kStandardEgaCodes[static_cast<std::size_t>(colour)]);
+    m.setPaletteRegister(colourNumber, kEgaPalette[static_cast<std::size_t>(colour)]);
 }
 
 

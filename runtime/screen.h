@@ -20,6 +20,11 @@ enum class ScreenMode : std::uint8_t { text80x25, graphics320x200, graphics640x4
 // most significant bit.
 using Picture = std::vector<std::uint8_t>;
 
+// A rectangle by its corners, both inside: pixels (x, y), or text cells (column, row).
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 enum class PutAction : std::uint8_t { orPixels = 0, andPixels = 1, invertedCopy = 2, copy = 3, xorPixels = 4 };
 enum class LineShape : std::uint8_t { line, box, filledBox };
 
