@@ -91,10 +91,11 @@ class Returned(gdb.FinishBreakpoint):
 
 class Entered(gdb.Breakpoint):
     def stop(self):
-        started = time.monotonic()
         a = [int(gdb.parse_and_eval(n)) for n in ("top", "left", "bottom", "right", "delay")]
         if a[4] > 0:
-            Returned(gdb.newest_frame(), started, growth_steps(*a[:4]), "%d,%d-%d,%d" % tuple(a[:4]))
+            r = Returned(gdb.newest_frame(), 0, growth_steps(*a[:4]), "%d,%d-%d,%d" % tuple(a[:4]))
+            # The clock starts as the program goes on, gdb's own work done.
+            r.started = time.monotonic()
         return False
 
 gdb.execute("set pagination off")

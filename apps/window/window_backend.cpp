@@ -265,10 +265,6 @@ double WindowBackend::now_s() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-double WindowBackend::nextFrameBoundary_s(double t_s) const {
-    return (std::floor(t_s * kFrameHz + 1e-9) + 1.0) / kFrameHz;
-}
-
 // ---- events ------------------------------------------------------------------------------
 
 void WindowBackend::handleEvents(int timeout_ms) {
@@ -386,13 +382,6 @@ void WindowBackend::throwIfQuit() {
 }
 
 // ---- the picture -------------------------------------------------------------------------
-
-void WindowBackend::presentIfDue() {
-    double t = now_s();
-    if (t < nextPresent_s_) return;
-    nextPresent_s_ = nextPresentBoundary_s(t);
-    present(false);
-}
 
 void WindowBackend::present(bool force) {
     if (!pc_) return;
@@ -546,117 +535,30 @@ void WindowBackend::drawWithRenderer(const Area& changed, bool whole) {
 
 // ---- time --------------------------------------------------------------------------------
 
-double WindowBackend::nextPresentBoundary_s(double t_s) const {
-    return (std::floor(t_s / presentPeriod_s_ + 1e-9) + 1.0) * presentPeriod_s_;
-}
-
-double WindowBackend::nextPictureChange_s() {
-    if (!pc_) return HUGE_VAL;
+double WindowBackend::nextWake_s() {
+    if (!pc_) return nextPresent_s_;
     double t = now_s();
     // A picture not shown yet goes out at the next present; a blink at its next turn.
-    if (forcePresent_ || shown_.stale(*pc_, t)) return nextPresent_s_;
-    return shown_.nextTurn_s(t);
+    double picture = forcePresent_ || shown_.stale(*pc_, t) ? nextPresent_s_ : shown_.nextTurn_s(t);
+    return std::min(picture, titleRestore_s_);
 }
 
-void WindowBackend::sleepUntil(double t_s) {
-    for (;;) {
-        handleEvents(0);
-        double now = now_s();
-        double remaining = t_s - now;
-        if (remaining <= 0) return;
-        double step = std::min(remaining, std::max(std::min(nextPictureChange_s(), titleRestore_s_) - now, 0.0005));
-        if (step > 0.002) {
-            // Leave the last millisecond to a finer sleep than the event wait's.
-            handleEvents(static_cast<int>((step - 0.001) * 1000.0));
-        } else {
-            std::this_thread::sleep_for(std::chrono::duration<double>(step));
-        }
-        if (now_s() >= nextPresent_s_) presentIfDue();
-    }
-}
+void WindowBackend::takeInput() { handleEvents(0); }
 
-void WindowBackend::idle(IdleKind kind) {
-    switch (kind) {
-        case IdleKind::keyPoll: {
-            double previousPoll_s = lastKeyPoll_s_;
-            lastKeyPoll_s_ = now_s();
-            handleEvents(0);
-            throwIfQuit();
-            presentIfDue();
-            if (pc_ && pc_->keysWaiting() > 0) return;
-            // In an animation the frames set the pace and do the sleeping; a poll between two
-            // of them must not cost a frame of its own.
-            double now = now_s();
-            if (now - lastFrame_s_ < 1.0 / kFrameHz) return;
-            // Nothing to do until a key comes, the picture changes or the timer fires: sleep.
-            double wake = std::min({nextPictureChange_s(), pc_ ? pc_->nextDue_s() : HUGE_VAL, titleRestore_s_,
-                                    now + kLongestSleep_s});
-            // A program that watches the clock, the tick count or the display between its key
-            // polls waits for a moment of its own: it is looked after at every frame.
-            bool watching = pc_ && (pc_->lastClockRead_s() >= previousPoll_s || lastTickPoll_s_ >= previousPoll_s ||
-                                    lastBusyPoll_s_ >= previousPoll_s);
-            if (watching) wake = std::min(wake, nextFrameBoundary_s(now));
-            int timeout_ms = std::clamp(static_cast<int>(std::ceil((wake - now) * 1000.0)), 1,
-                                        static_cast<int>(kLongestSleep_s * 1000));
-            handleEvents(timeout_ms);
-            throwIfQuit();
-            presentIfDue();
-            lastKeyPoll_s_ = now_s();
-            return;
-        }
-        case IdleKind::busyPoll:
-            // Display-port polls time microseconds: no sleeping, but keep the window alive.
-            lastBusyPoll_s_ = now_s();
-            if (lastBusyPoll_s_ >= nextPresent_s_) {
-                handleEvents(0);
-                presentIfDue();
-                throwIfQuit();
-            }
-            return;
-        case IdleKind::tickPoll: {
-            // A lone read of the tick count costs nothing; a loop of them waits for the next
-            // tick and may as well sleep until it comes.
-            double t = now_s();
-            bool looping = lastTickPoll_s_ >= 0 && t - lastTickPoll_s_ < 0.002;
-            if (looping && pc_) sleepUntil(std::min(pc_->nextTick_s(), t + 0.06));
-            else if (t >= nextPresent_s_) {
-                handleEvents(0);
-                presentIfDue();
-            }
-            lastTickPoll_s_ = now_s();
-            throwIfQuit();
-            return;
-        }
-    }
-}
-
-void WindowBackend::waitUntil(double t_s) { sleepUntil(t_s); }
-
-void WindowBackend::frame() {
-    // Each step of the reels and of the curtain is a frame of its own, on the 70 Hz grid.
-    // The steps keep to the grid: one made late (a slow present) is followed at once, so the
-    // program is never slowed; a long pause starts the grid anew.
-    double now = now_s();
-    double boundary = frameBoundary_s_ + 1.0 / kFrameHz;
-    if (frameBoundary_s_ < 0 || boundary < now - 2.0 / kFrameHz || boundary > now + 1.0 / kFrameHz)
-        boundary = nextFrameBoundary_s(now);
-    sleepUntil(boundary);
-    frameBoundary_s_ = boundary;
-    if (vsync_) {
-        // The display takes frames at its own rate: a step in between is shown at the next.
-        presentIfDue();
+void WindowBackend::sleepFor(double seconds, Sleep kind) {
+    if (kind == Sleep::keyWait) {
+        handleEvents(std::max(1, static_cast<int>(std::ceil(seconds * 1000.0))));
+    } else if (seconds > 0.002) {
+        // Leave the last millisecond to a finer sleep than the event wait's.
+        handleEvents(static_cast<int>((seconds - 0.001) * 1000.0));
     } else {
-        nextPresent_s_ = nextPresentBoundary_s(now_s());
-        present(false);
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
-    lastFrame_s_ = now_s();
 }
 
-void WindowBackend::pump() {
-    handleEvents(0);
-    presentIfDue();
-    throwIfQuit();
-}
+void WindowBackend::showFrame() { present(false); }
+
+void WindowBackend::checkQuit() { throwIfQuit(); }
 
 // ---- the speaker -------------------------------------------------------------------------
 

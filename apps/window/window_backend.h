@@ -27,7 +27,7 @@
 
 #include "apps/window/sharp_scaler.h"
 #include "apps/window/window_options.h"
-#include "platform/backend.h"
+#include "platform/paced_backend.h"
 #include "platform/pc.h"
 #include "platform/shown_picture.h"
 #include "platform/speaker_voice.h"
@@ -46,7 +46,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class WindowBackend : public Backend {
+class WindowBackend : public PacedBackend {
 public:
     // Opens the window as the options say (the remembered ones with the command line's).
     explicit WindowBackend(const WindowOptions& options = {});
@@ -58,23 +58,13 @@ public:
     WindowBackend& operator=(const WindowBackend&) = delete;
 
     // Backend
-    void attach(Pc& pc) override {
-        pc_ = &pc;
-        // A present takes the real clock on with it; the busy-waits must not lose that time.
-        pc.countEveryRetrace(true);
-    }
     double now_s() override;
     double timeOfDayAtStart_s() override { return timeOfDayAtStart_s_; }
-    void idle(IdleKind kind) override;
-    void waitUntil(double t_s) override;
-    void frame() override;
-    void pump() override;
     std::uint64_t queueTone(double frequency_hz, double duration_s) override;
     bool toneDone(std::uint64_t tone) override;
     int tonesPending() override;
     void waitTone(std::uint64_t tone) override;
 
-    static constexpr double kFrameHz = ShownPicture::kFrameHz;
     static constexpr int kSampleRate_hz = 48000;
     static constexpr int kAudioChunk = 512;   // about 11 ms a callback
     static constexpr int kMinWidth = 320, kMinHeight = 240;
@@ -94,8 +84,6 @@ private:
     void handleKey(const SDL_Event& e);
     void handleMouseMotion(int x_window, int y_window);
     void throwIfQuit();
-    // Presents when a frame is due and the picture changed.
-    void presentIfDue();
     void present(bool force);
     struct Area {
         int x = 0, y = 0, w = 0, h = 0;
@@ -107,12 +95,15 @@ private:
     void drawWithRenderer(const Area& changed, bool whole);
     void drawToSurface(const Area& changed, bool whole);
     void outputSize(int& width, int& height);
-    double nextFrameBoundary_s(double t_s) const;
-    double nextPresentBoundary_s(double t_s) const;
-    // When the picture may next change by itself (a blink) or wait to be shown.
-    double nextPictureChange_s();
-    // Sleeps until t, handling events and presenting the frames that come due meanwhile.
-    void sleepUntil(double t_s);
+    // The pace (PacedBackend).
+    void takeInput() override;
+    void sleepFor(double seconds, Sleep kind) override;
+    void showFrame() override;
+    void checkQuit() override;
+    // When the picture next changes by itself (a blink), waits to be shown, or the title's
+    // note ends.
+    double nextWake_s() override;
+    double longestKeyWait_s() const override { return kLongestSleep_s; }
 
     void openAudio();
     void changeVolume(int step_percent);
@@ -131,7 +122,6 @@ private:
     bool audioProgressing();
     void toClockSchedule();
 
-    Pc* pc_ = nullptr;
     std::chrono::steady_clock::time_point start_{};
     double timeOfDayAtStart_s_ = 0;
 
@@ -143,17 +133,12 @@ private:
     int sharpWidth_ = 0, sharpHeight_ = 0;
     bool sharpUsable_ = true;
     bool surfacePath_ = false;  // no renderer: scaled here into the window's surface
-    bool vsync_ = false;
-    double presentPeriod_s_ = 1.0 / kFrameHz;
     SharpScaler scaler_;
     Area surfaceTarget_{};  // where the picture sat in the surface at the last present
     int surfaceWidth_ = 0, surfaceHeight_ = 0;
     std::vector<std::uint32_t> pixels_;  // the picture shown, 0x00RRGGBB
     std::vector<std::uint32_t> converted_;  // for a surface of another pixel format
 
-    double nextPresent_s_ = 0;
-    double frameBoundary_s_ = -1;  // the program's last 70 Hz step
-    double lastKeyPoll_s_ = -1, lastBusyPoll_s_ = -1;
     bool forcePresent_ = true;
     ShownPicture shown_;  // what the window shows of the emulated screen
     bool fullScreen_ = false;
@@ -164,8 +149,6 @@ private:
     double titleRestore_s_ = HUGE_VAL;
     bool hostCursorShown_ = true;
     int mouseButtons_ = 0;
-    double lastTickPoll_s_ = -1;
-    double lastFrame_s_ = -1;
 
     bool quitPending_ = false;
     bool quitThrown_ = false;
