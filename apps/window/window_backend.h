@@ -19,6 +19,7 @@
 
 #include "platform/backend.h"
 #include "platform/pc.h"
+#include "platform/shown_picture.h"
 #include "platform/speaker_voice.h"
 #include "platform/tone_schedule.h"
 
@@ -57,7 +58,7 @@ public:
     int tonesPending() override;
     void waitTone(std::uint64_t tone) override;
 
-    static constexpr double kFrameHz = 70.0;  // the VGA's refresh in the text and 320 × 200 modes
+    static constexpr double kFrameHz = ShownPicture::kFrameHz;
     static constexpr int kSampleRate_hz = 48000;
     static constexpr int kAudioChunk = 512;   // about 11 ms a callback
 
@@ -105,16 +106,10 @@ private:
     int pictureWidth_ = 0, pictureHeight_ = 0;
     int sharpWidth_ = 0, sharpHeight_ = 0;
     bool sharpUsable_ = true;
-    std::vector<std::uint8_t> rgb_;
 
     double nextPresent_s_ = 0;
-    bool shownOnce_ = false;
     bool forcePresent_ = true;
-    std::uint64_t shownGeneration_ = 0;
-    Pc::Cursor shownCursor_{};
-    VideoMode shownMode_ = VideoMode::text80x25;
-    bool shownBlinkOn_ = true, shownCursorOn_ = true;
-    bool pictureHasBlink_ = false, pictureHasCursor_ = false;
+    ShownPicture shown_;  // what the window shows of the emulated screen
     bool fullScreen_ = false;
     bool hostCursorShown_ = true;
     int mouseButtons_ = 0;
