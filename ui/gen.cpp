@@ -97,7 +97,7 @@ void drawFrameAt(int ct, int cl, int cb, int cr, int style, int fore, int back, 
 }  // namespace
 
 void saveTextRect(TextRect rect, TextImage& buffer) {
-    const auto [top, left, bottom, right] = rect;
+    const int top = rect.top, left = rect.left, bottom = rect.bottom, right = rect.right;
     if (top < 1 || bottom > 25 || top > bottom || left < 1 || right > 80 || left > right) return;
     int w = right - left + 1, h = bottom - top + 1;
     auto rowBytes = static_cast<std::size_t>(2 * w);
@@ -122,7 +122,7 @@ void restoreTextRect(std::int16_t row, std::int16_t col, const TextImage& buffer
 }
 
 void fillTextAttr(TextRect rect, std::int16_t attribute, std::int16_t page, RetraceWait wait) {
-    const auto [top, left, bottom, right] = rect;
+    const int top = rect.top, left = rect.left, bottom = rect.bottom, right = rect.right;
     std::uint16_t controller = peekWord(0x463);
     bool mono = controller == 0x3B4;
     std::uint32_t base = mono ? kMonoTextBase : kColourTextBase + static_cast<std::uint32_t>(page) * 4096u;
@@ -180,7 +180,7 @@ void drawFrame(TextRect outer, FrameStyle style, FrameColours colours, std::int1
 }
 
 std::vector<TextRect> frameGrowth(TextRect interior, std::int16_t delay) {
-    const auto [t, l, b, r] = interior;
+    const std::int16_t t = interior.top, l = interior.left, b = interior.bottom, r = interior.right;
     int w = r - l + 1, h = b - t + 1;
     // A frame without inner rows or columns has no centre to grow from.
     if (delay <= 0 || w <= 0 || h <= 0) return {TextRect{t, l, b, r}};

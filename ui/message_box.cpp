@@ -42,9 +42,9 @@ void drawButton(const Button& b, int row, bool marked, int textColor, int backCo
 }  // namespace
 
 ButtonAnswer showMessageBox(std::string_view text, TextRect inner, ButtonLabels labels, BoxColours colours) {
-    const auto [top, left, bottom, right] = inner;
-    const auto [label1, label2, label3] = labels;
-    const auto [textColor, backColor, markColor] = colours;
+    const std::int16_t top = inner.top, left = inner.left, bottom = inner.bottom, right = inner.right;
+    const std::string_view label1 = labels.first, label2 = labels.second, label3 = labels.third;
+    const std::int16_t textColor = colours.text, backColor = colours.back, markColor = colours.mark;
     std::int16_t callerFore = 0, callerBack = 0;
     queryTextColor(callerFore, callerBack);
     ButtonAnswer answer = 0;
