@@ -47,11 +47,7 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$program" "$work/" || exit 1
-for f in "$(dirname "$program")"/ZARVONI.*; do
-    case "$f" in *.CFG) ;; *) cp "$f" "$work/" || exit 1 ;; esac
-done
-printf 'V4.0\r\n 100 \r\n 800 \r\n 70 \r\n 70 \r\n' >"$work/ZARVONI.CFG"
+sh "$here/../scripts/program-dir.sh" "$program" "$work" || exit 1
 mkdir -p "$work/home"
 cat >"$work/growth.py" <<PY
 import gdb, time

@@ -135,12 +135,7 @@ n=0
 for program in "$@"; do
     [ -x "$program" ] || { echo "no program at $program" >&2; exit 2; }
     n=$((n + 1))
-    mkdir -p "$work/$n"
-    cp "$program" "$work/$n/" || exit 1
-    for f in "$(dirname "$program")"/ZARVONI.*; do
-        case "$f" in *.CFG) ;; *) cp "$f" "$work/$n/" || exit 1 ;; esac
-    done
-    printf 'V4.0\r\n 100 \r\n 800 \r\n 70 \r\n 70 \r\n' >"$work/$n/ZARVONI.CFG"
+    sh "$here/../scripts/program-dir.sh" "$program" "$work/$n" || exit 1
     echo "[$n] $program"
     copies="$copies $work/$n/$(basename "$program")"
 done

@@ -21,12 +21,10 @@ if [ "$1" = "--inside" ]; then
     evilwm >/dev/null 2>&1 &
     wm=$!
     sleep 0.5
-    while IFS='|' read -r args expected; do
-        [ -z "$args$expected" ] && continue
-        # shellcheck disable=SC2086 # the options are words
-        "$program" $args >"$work/stdout.txt" 2>"$work/stderr.txt" &
+    start() {  # ARGS...: starts the program, waits for its window
+        "$program" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt" &
         pid=$!
-        window='' geometry=''
+        window=''
         for _ in $(seq 1 100); do
             window=$(xdotool search --name '^Zarvoni$' 2>/dev/null | head -n 1)
             [ -n "$window" ] && break
@@ -34,21 +32,24 @@ if [ "$1" = "--inside" ]; then
         done
         # The window may be made anew once its renderer is chosen, and a full-screen switch
         # and the placement settle within moments: look again after them.
-        sleep 1
+        sleep 1.5
         window=$(xdotool search --name '^Zarvoni$' 2>/dev/null | head -n 1)
-        if [ -n "$window" ]; then
-            eval "$(xdotool getwindowgeometry --shell "$window")"
-            geometry="${WIDTH}x${HEIGHT}"
-        fi
-        [ "$geometry" = "$expected" ] || fail "zarvoni $args: window ${geometry:-not found}, expected $expected"
-        # An interrupt ends the run through the program's normal exit, with code 0.
+        [ -n "$window" ] || fail "zarvoni $*: no window"
+    }
+    size() { eval "$(xdotool getwindowgeometry --shell "$window")"; echo "${WIDTH}x${HEIGHT}"; }
+    title() { xprop -id "$window" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
+    finish() {  # an interrupt ends the run through the program's normal exit, with code 0
         kill -TERM "$pid" 2>/dev/null
-        ( sleep 30 && kill -KILL "$pid" 2>/dev/null ) &
-        watchdog=$!
         wait "$pid"
         code=$?
-        kill "$watchdog" 2>/dev/null
-        [ "$code" = 0 ] || fail "zarvoni $args: exit code $code, expected 0"
+        [ "$code" = 0 ] || fail "exit code $code, expected 0"
+    }
+    while IFS='|' read -r args expected; do
+        [ -z "$args$expected" ] && continue
+        # shellcheck disable=SC2086 # the options are words
+        start $args
+        [ "$(size)" = "$expected" ] || fail "zarvoni $args: window $(size), expected $expected"
+        finish
     done <<CASES
 |960x720
 --window|960x720
@@ -65,27 +66,6 @@ CASES
     # The remembered options: a run's changes are kept, a command-line option holds for its
     # run alone, a damaged file is ignored and left as it is; the port's own keys.
     conf="$XDG_CONFIG_HOME/zarvoni/window.conf"
-    start() {  # ARGS...: starts the program, waits for its window
-        "$program" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt" &
-        pid=$!
-        window=''
-        for _ in $(seq 1 100); do
-            window=$(xdotool search --name '^Zarvoni$' 2>/dev/null | head -n 1)
-            [ -n "$window" ] && break
-            sleep 0.1
-        done
-        sleep 1.5
-        window=$(xdotool search --name '^Zarvoni$' 2>/dev/null | head -n 1)
-        [ -n "$window" ] || fail "zarvoni $*: no window"
-    }
-    size() { eval "$(xdotool getwindowgeometry --shell "$window")"; echo "${WIDTH}x${HEIGHT}"; }
-    title() { xprop -id "$window" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
-    finish() {
-        kill -TERM "$pid" 2>/dev/null
-        wait "$pid"
-        code=$?
-        [ "$code" = 0 ] || fail "exit code $code, expected 0"
-    }
     rm -rf "$XDG_CONFIG_HOME/zarvoni"
     start --scale 1
     xdotool windowsize "$window" 800 600
@@ -136,12 +116,8 @@ if [ -z "$program" ] || [ -z "$work" ]; then
 fi
 
 rm -rf "$work"
-mkdir -p "$work/run" "$work/home" || exit 1
-cp "$program" "$work/run/" || exit 1
-for f in "$(dirname "$program")"/ZARVONI.*; do
-    case "$f" in *.CFG) ;; *) cp "$f" "$work/run/" || exit 1 ;; esac
-done
-printf 'V4.0\r\n 100 \r\n 800 \r\n 70 \r\n 70 \r\n' >"$work/run/ZARVONI.CFG"
+mkdir -p "$work/home" || exit 1
+sh "$(dirname "$0")/../../scripts/program-dir.sh" "$program" "$work/run" || exit 1
 run="$work/run/$(basename "$program")"
 # The player's own settings stay out of reach of the test, and the test's out of the player's.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
