@@ -71,6 +71,7 @@ GameState runGamble() {
     // The clock is monotonic: the dwell is the same across midnight.
     double lampLit_s = clockNow_s();
     while (clockNow_s() - lampLit_s < kLampDwell_s) {
+        keyPollsUntil(lampLit_s + kLampDwell_s);
         std::string key = pollKey();
         if (key.empty()) continue;
         if (isKey(key, keycode::enter) || isKey(key, '.')) return stopTheLight(isKey(key, keycode::enter));

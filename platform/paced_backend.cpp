@@ -46,9 +46,13 @@ void PacedBackend::idle(IdleKind kind) {
             double wake = std::min(nextWake_s(), pc_ ? pc_->nextDue_s() : HUGE_VAL);
             // A program that watches the clock, the tick count or the display between its key
             // polls waits for a moment of its own: it is looked after at every frame.
+            // Unless it said when its wait ends.
+            bool said = pc_ && pc_->clockDueSaid_s() >= previousPoll_s;
             bool watching = pc_ && (pc_->lastClockRead_s() >= previousPoll_s || lastTickPoll_s_ >= previousPoll_s ||
                                     lastBusyPoll_s_ >= previousPoll_s);
-            if (watching) wake = std::min(wake, nextFrameBoundary_s(now));
+            if (said) wake = std::min(wake, pc_->clockDue_s());
+            if (watching && !(said && lastTickPoll_s_ < previousPoll_s && lastBusyPoll_s_ < previousPoll_s))
+                wake = std::min(wake, nextFrameBoundary_s(now));
             sleepFor(std::clamp(wake - now, 0.001, longestKeyWait_s()), Sleep::keyWait);
             takeInput();
             checkQuit();

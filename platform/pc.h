@@ -97,6 +97,13 @@ public:
     // a host that sleeps at a key poll keeps its sleeps short while the program does so.
     double readClock_s() { return clockRead_s_ = now_s(); }
     double lastClockRead_s() const { return clockRead_s_; }
+    // The moment such a wait ends, when the program has said so (and when it said it).
+    void setClockDue(double t_s) {
+        clockDue_s_ = t_s;
+        clockDueSaid_s_ = now_s();
+    }
+    double clockDue_s() const { return clockDue_s_; }
+    double clockDueSaid_s() const { return clockDueSaid_s_; }
     // The next moment the program has something to do without any input (its one-second
     // timer; infinity for none): a host that sleeps at a key poll wakes by then.
     void setNextDue(double t_s) { nextDue_s_ = t_s; }
@@ -155,6 +162,7 @@ private:
     Speaker speaker_;
     Mouse mouse_;
     double clockRead_s_ = -1;
+    double clockDue_s_ = HUGE_VAL, clockDueSaid_s_ = -1;
     double nextDue_s_ = HUGE_VAL;
     bool countEveryRetrace_ = false;
     double statusShown_s_ = -1;  // the time the status port showed last

@@ -39,6 +39,7 @@ void callInterrupt(int number, Registers& registers) {
 }
 
 double clockNow_s() { return pc().readClock_s(); }
+void keyPollsUntil(double t_s) { pc().setClockDue(t_s); }
 double secondsSinceMidnight() { return pc().secondsSinceMidnight(); }
 void waitUntil(double t_s) { pc().waitUntil(t_s); }
 void frameStep() { pc().frame(); }

@@ -31,6 +31,9 @@ void callInterrupt(int number, Registers& registers);
 
 // Monotonic seconds since the machine was switched on.
 double clockNow_s();
+// The program polls keys until the clock reaches t: a host that sleeps at key polls wakes
+// by then, and no sooner for the clock's sake.
+void keyPollsUntil(double t_s);
 // BASIC's TIMER: seconds since midnight.
 double secondsSinceMidnight();
 // Waits until the clock reaches t; traps are not serviced.
