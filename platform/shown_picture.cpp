@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 namespace zarvoni {
@@ -57,8 +58,22 @@ bool ShownPicture::refresh(Pc& pc, double now_s) {
         std::copy_n(phase.begin() + static_cast<std::ptrdiff_t>(from), count, rgb_.begin() + static_cast<std::ptrdiff_t>(from));
         changedRows_ = {top, top + 16};
     } else {
+        // Rendered anew and compared with the last picture row by row, so a lamp that lights
+        // is sent on as its rows, not as the screen.
+        int oldWidth = width_, oldHeight = height_;
+        std::swap(rgb_, previous_);
         pc.render(rgb_, width_, height_, p.blinkOn, p.cursorOn);
         changedRows_ = {0, height_};
+        if (shownOnce_ && width_ == oldWidth && height_ == oldHeight && previous_.size() == rgb_.size()) {
+            auto rowBytes = static_cast<std::size_t>(width_) * 3;
+            auto same = [&](int y) {
+                return std::memcmp(rgb_.data() + y * rowBytes, previous_.data() + y * rowBytes, rowBytes) == 0;
+            };
+            int first = 0, end = height_;
+            while (first < end && same(first)) ++first;
+            while (end > first && same(end - 1)) --end;
+            changedRows_ = {first, end};
+        }
         if (pc.videoMode() == VideoMode::text80x25) phase = rgb_;
     }
     shownOnce_ = true;

@@ -46,6 +46,7 @@ private:
     VideoMode shownMode_ = VideoMode::text80x25;
     bool shownBlinkOn_ = true, shownCursorOn_ = true;
     bool pictureHasBlink_ = false, pictureHasCursor_ = false;
+    std::vector<std::uint8_t> previous_;  // the picture before the last full render
     std::vector<std::uint8_t> phases_[2];  // the same contents with the cursor off, on
     Rows changedRows_{};
 };

@@ -69,7 +69,8 @@ TEST_F(RenderTest, BlinkingCharactersVanishInTheOffPhase) {
 // a blink phase that the picture shows (the cursor every 8 frames at 70 Hz, blinking
 // characters every 16), so a waiting program costs no redraws.
 // A blinking cursor on a waiting screen: once each phase has been rendered, a turn changes
-// the cursor's row alone and gives exactly the picture a full render gives.
+// the cursor's row alone and gives exactly the picture a full render gives; new contents
+// are told by the rows they changed.
 TEST_F(RenderTest, ShownPictureTurnsTheCursorByItsRowAlone) {
     constexpr double frame = 1.0 / ShownPicture::kFrameHz;
     setScreenMode(ScreenMode::text80x25);
@@ -90,20 +91,28 @@ TEST_F(RenderTest, ShownPictureTurnsTheCursorByItsRowAlone) {
         bool cursorOn = turn % 2 == 0;
         machine.render(full, w, h, true, cursorOn);
         EXPECT_TRUE(shown.rgb() == full);
+        // The first picture is new throughout; after it only the cursor's row changes.
         ShownPicture::Rows rows = shown.changedRows();
-        if (turn >= 2) {
-            EXPECT_EQ(rows.first, 7 * 16);
-            EXPECT_EQ(rows.end, 8 * 16);
-        } else {
+        if (turn == 0) {
             EXPECT_EQ(rows.end - rows.first, 400);
+        } else {
+            EXPECT_GE(rows.first, 7 * 16);
+            EXPECT_LE(rows.end, 8 * 16);
+            EXPECT_LT(rows.first, rows.end);
         }
     }
-    // New contents: rendered whole again.
+    // New contents: rendered whole again, and told by the rows that changed.
     cells[0] = 'X';
     machine.markVideoChanged();
-    ASSERT_TRUE(shown.refresh(machine, 48.5 * frame));
-    EXPECT_EQ(shown.changedRows().end - shown.changedRows().first, 400);
-    machine.render(full, w, h, true, true);
+    ASSERT_TRUE(shown.refresh(machine, 47.5 * frame));  // the cursor in the phase it had
+    EXPECT_LT(shown.changedRows().first, shown.changedRows().end);
+    EXPECT_LE(shown.changedRows().end, 16);
+    machine.render(full, w, h, true, false);
+    EXPECT_TRUE(shown.rgb() == full);
+    // A change that leaves every pixel as it was changes no row.
+    machine.markVideoChanged();
+    ASSERT_TRUE(shown.refresh(machine, 47.6 * frame));
+    EXPECT_EQ(shown.changedRows().end - shown.changedRows().first, 0);
     EXPECT_TRUE(shown.rgb() == full);
 }
 
