@@ -87,7 +87,13 @@ class Returned(gdb.FinishBreakpoint):
 
 class Entered(gdb.Breakpoint):
     def stop(self):
-        a = [int(gdb.parse_and_eval(n)) for n in ("top", "left", "bottom", "right", "delay")]
+        def value(name):
+            # The frame's corners as arguments of their own, or in one rectangle.
+            try:
+                return int(gdb.parse_and_eval(name))
+            except gdb.error:
+                return int(gdb.parse_and_eval("outer." + name))
+        a = [value(n) for n in ("top", "left", "bottom", "right")] + [int(gdb.parse_and_eval("delay"))]
         if a[4] > 0:
             r = Returned(gdb.newest_frame(), 0, growth_steps(*a[:4]), "%d,%d-%d,%d" % tuple(a[:4]))
             # The clock starts as the program goes on, gdb's own work done.
