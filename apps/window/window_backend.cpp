@@ -156,10 +156,6 @@ double WindowBackend::now_s() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-double WindowBackend::nextFrameBoundary_s(double t_s) const {
-    return (std::floor(t_s * kFrameHz + 1e-9) + 1.0) / kFrameHz;
-}
-
 // ---- events ------------------------------------------------------------------------------
 
 void WindowBackend::handleEvents(int timeout_ms) {
@@ -262,13 +258,6 @@ void WindowBackend::throwIfQuit() {
 
 // ---- the picture -------------------------------------------------------------------------
 
-void WindowBackend::presentIfDue() {
-    double t = now_s();
-    if (t < nextPresent_s_) return;
-    nextPresent_s_ = nextFrameBoundary_s(t);
-    present(false);
-}
-
 void WindowBackend::present(bool force) {
     if (!pc_ || !renderer_) return;
     bool changed = shown_.refresh(*pc_, now_s());
@@ -338,83 +327,22 @@ void WindowBackend::drawPicture() {
 
 // ---- time --------------------------------------------------------------------------------
 
-void WindowBackend::sleepUntil(double t_s) {
-    for (;;) {
-        handleEvents(0);
-        double remaining = t_s - now_s();
-        if (remaining <= 0) return;
-        double untilFrame = nextPresent_s_ - now_s();
-        double step = std::min(remaining, std::max(untilFrame, 0.0005));
-        if (step > 0.002) {
-            // Leave the last millisecond to a finer sleep than the event wait's.
-            handleEvents(static_cast<int>((step - 0.001) * 1000.0));
-        } else {
-            std::this_thread::sleep_for(std::chrono::duration<double>(step));
-        }
-        if (now_s() >= nextPresent_s_) presentIfDue();
+void WindowBackend::takeInput() { handleEvents(0); }
+
+void WindowBackend::sleepFor(double seconds, Sleep kind) {
+    if (kind == Sleep::keyWait) {
+        handleEvents(std::max(1, static_cast<int>(std::ceil(seconds * 1000.0))));
+    } else if (seconds > 0.002) {
+        // Leave the last millisecond to a finer sleep than the event wait's.
+        handleEvents(static_cast<int>((seconds - 0.001) * 1000.0));
+    } else {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
 }
 
-void WindowBackend::idle(IdleKind kind) {
-    switch (kind) {
-        case IdleKind::keyPoll: {
-            handleEvents(0);
-            throwIfQuit();
-            presentIfDue();
-            if (pc_ && pc_->keysWaiting() > 0) return;
-            // In an animation the frames set the pace and do the sleeping; a poll between two
-            // of them must not cost a frame of its own.
-            if (now_s() - lastFrame_s_ < 1.0 / kFrameHz) return;
-            // Nothing to do until a key comes or the next frame is due: sleep.
-            double untilFrame = nextPresent_s_ - now_s();
-            int timeout_ms = std::clamp(static_cast<int>(std::ceil(untilFrame * 1000.0)), 1,
-                                        static_cast<int>(std::ceil(1000.0 / kFrameHz)));
-            handleEvents(timeout_ms);
-            throwIfQuit();
-            presentIfDue();
-            return;
-        }
-        case IdleKind::busyPoll:
-            // Display-port polls time microseconds: no sleeping, but keep the window alive.
-            if (now_s() >= nextPresent_s_) {
-                handleEvents(0);
-                presentIfDue();
-                throwIfQuit();
-            }
-            return;
-        case IdleKind::tickPoll: {
-            // A lone read of the tick count costs nothing; a loop of them waits for the next
-            // tick, 55 ms away, and may as well sleep a millisecond a turn.
-            double t = now_s();
-            bool looping = lastTickPoll_s_ >= 0 && t - lastTickPoll_s_ < 0.002;
-            if (looping) sleepUntil(t + 0.001);
-            else if (t >= nextPresent_s_) {
-                handleEvents(0);
-                presentIfDue();
-            }
-            lastTickPoll_s_ = now_s();
-            throwIfQuit();
-            return;
-        }
-    }
-}
+void WindowBackend::showFrame() { present(false); }
 
-void WindowBackend::waitUntil(double t_s) { sleepUntil(t_s); }
-
-void WindowBackend::frame() {
-    // Each step of the reels and of the curtain is a frame of its own, at 70 Hz.
-    double boundary = nextFrameBoundary_s(now_s());
-    sleepUntil(boundary);
-    nextPresent_s_ = nextFrameBoundary_s(now_s());
-    present(false);
-    lastFrame_s_ = now_s();
-}
-
-void WindowBackend::pump() {
-    handleEvents(0);
-    presentIfDue();
-    throwIfQuit();
-}
+void WindowBackend::checkQuit() { throwIfQuit(); }
 
 // ---- the speaker -------------------------------------------------------------------------
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/paced_backend.h"
 #include "platform/pc.h"
 #include "platform/shown_picture.h"
 #include "platform/speaker_voice.h"
@@ -36,7 +36,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class WindowBackend : public Backend {
+class WindowBackend : public PacedBackend {
 public:
     WindowBackend();
     ~WindowBackend() override;
@@ -46,19 +46,13 @@ public:
     // True when the speaker plays through an audio device, false when tones only keep time.
 
     // Backend
-    void attach(Pc& pc) override { pc_ = &pc; }
     double now_s() override;
     double timeOfDayAtStart_s() override { return timeOfDayAtStart_s_; }
-    void idle(IdleKind kind) override;
-    void waitUntil(double t_s) override;
-    void frame() override;
-    void pump() override;
     std::uint64_t queueTone(double frequency_hz, double duration_s) override;
     bool toneDone(std::uint64_t tone) override;
     int tonesPending() override;
     void waitTone(std::uint64_t tone) override;
 
-    static constexpr double kFrameHz = ShownPicture::kFrameHz;
     static constexpr int kSampleRate_hz = 48000;
     static constexpr int kAudioChunk = 512;   // about 11 ms a callback
 
@@ -75,13 +69,13 @@ private:
     void handleKey(const SDL_Event& e);
     void handleMouseMotion(int x_window, int y_window);
     void throwIfQuit();
-    // Presents when a frame is due and the picture changed.
-    void presentIfDue();
     void present(bool force);
     void drawPicture();
-    double nextFrameBoundary_s(double t_s) const;
-    // Sleeps until t, handling events and presenting the frames that come due meanwhile.
-    void sleepUntil(double t_s);
+    // The pace (PacedBackend).
+    void takeInput() override;
+    void sleepFor(double seconds, Sleep kind) override;
+    void showFrame() override;
+    void checkQuit() override;
 
     void openAudio();
     void closeAudio();
@@ -95,7 +89,6 @@ private:
     bool audioProgressing();
     void toClockSchedule();
 
-    Pc* pc_ = nullptr;
     std::chrono::steady_clock::time_point start_{};
     double timeOfDayAtStart_s_ = 0;
 
@@ -107,14 +100,11 @@ private:
     int sharpWidth_ = 0, sharpHeight_ = 0;
     bool sharpUsable_ = true;
 
-    double nextPresent_s_ = 0;
     bool forcePresent_ = true;
     ShownPicture shown_;  // what the window shows of the emulated screen
     bool fullScreen_ = false;
     bool hostCursorShown_ = true;
     int mouseButtons_ = 0;
-    double lastTickPoll_s_ = -1;
-    double lastFrame_s_ = -1;
 
     bool quitPending_ = false;
     bool quitThrown_ = false;
