@@ -15,7 +15,7 @@ std::mt19937& generator() {
 
 void seedRandom(std::uint32_t seed) { generator().seed(seed); }
 
-void seedRandomFromTimeOfDay() { seedRandom(static_cast<std::uint32_t>(pc().secondsSinceMidnight())); }
+void seedRandomFromTimeOfDay() { seedRandom(pc().clockSeed()); }
 
 double randomUniform() {
     // 32 random bits scaled into [0, 1): never 1, evenly spread.

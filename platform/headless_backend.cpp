@@ -4,13 +4,30 @@
 #include <sstream>
 
 #include "platform/cp737.h"
+#include "platform/key_names.h"
 #include "platform/pc.h"
 #include "platform/png_writer.h"
 
 namespace zarvoni {
 
-HeadlessBackend::HeadlessBackend(Options options) : options_(options) {
+HeadlessBackend::HeadlessBackend(Options options)
+    : options_(options),
+      clock_(EmulatedClock::Quanta{options.keyPollQuantum_s, options.busyQuantum_s, options.tickQuantum_s, options.keyPollToFrame}) {
     if (options_.keepToneLog) schedule_.setLog(&toneLog_);
+}
+
+void HeadlessBackend::setKeyPollQuantum(double quantum_s) {
+    options_.keyPollQuantum_s = quantum_s;
+    EmulatedClock::Quanta q = clock_.quanta();
+    q.keyPoll_s = quantum_s;
+    clock_.setQuanta(q);
+}
+
+void HeadlessBackend::setKeyPollToFrame(bool toFrame) {
+    options_.keyPollToFrame = toFrame;
+    EmulatedClock::Quanta q = clock_.quanta();
+    q.keyPollToFrame = toFrame;
+    clock_.setQuanta(q);
 }
 
 void HeadlessBackend::key(std::uint8_t ascii, std::uint8_t scan) {
@@ -58,15 +75,6 @@ void HeadlessBackend::screenshot(const std::string& path) {
 }
 
 std::string HeadlessBackend::loadScript(const std::string& scriptText) {
-    static const struct {
-        const char* name;
-        std::uint8_t ascii, scan;
-    } names[] = {{"enter", 13, 0x1C},  {"esc", 27, 0x01},   {"tab", 9, 0x0F},     {"backspace", 8, 0x0E},
-                 {"space", 32, 0x39},  {"up", 0, 0x48},     {"down", 0, 0x50},    {"left", 0, 0x4B},
-                 {"right", 0, 0x4D},   {"home", 0, 0x47},   {"end", 0, 0x4F},     {"insert", 0, 0x52},
-                 {"delete", 0, 0x53},  {"f1", 0, 0x3B},     {"f2", 0, 0x3C},      {"f3", 0, 0x3D},
-                 {"f4", 0, 0x3E},      {"f5", 0, 0x3F},     {"f6", 0, 0x40},      {"f7", 0, 0x41},
-                 {"f8", 0, 0x42},      {"f9", 0, 0x43},     {"f10", 0, 0x44}};
     std::istringstream in(scriptText);
     std::string line;
     int number = 0;
@@ -81,10 +89,17 @@ std::string HeadlessBackend::loadScript(const std::string& scriptText) {
         rest = sp == std::string::npos ? "" : line.substr(sp + 1);
         auto bad = [&](const std::string& why) { return "script line " + std::to_string(number) + ": " + why; };
         if (verb == "key") {
-            bool found = false;
-            for (const auto& n : names)
-                if (rest == n.name) { key(n.ascii, n.scan); found = true; }
-            if (!found) {
+            if (auto named = keyByName(rest)) {
+                key(named->ascii, named->scan);
+            } else if (rest.rfind("code ", 0) == 0) {
+                // Any key the BIOS can hand over: its ASCII code and scan code.
+                std::istringstream args(rest.substr(5));
+                int ascii = -1, scan = -1;
+                std::string extra;
+                if (!(args >> ascii >> scan) || (args >> extra) || ascii < 0 || ascii > 255 || scan < 0 || scan > 255)
+                    return bad("key code needs an ASCII code and a scan code, 0 to 255");
+                key(static_cast<std::uint8_t>(ascii), static_cast<std::uint8_t>(scan));
+            } else {
                 if (rest.empty()) return bad("key needs a name");
                 std::size_t i = 0;
                 char32_t u = cp737detail::decodeUtf8(rest.data(), rest.size(), i);
@@ -127,7 +142,7 @@ void HeadlessBackend::runScript(bool programIdle) {
     bool typed = false;
     while (!script_.empty()) {
         Step& s = script_.front();
-        if (stepStarted_s_ < 0) stepStarted_s_ = now_;
+        if (stepStarted_s_ < 0) stepStarted_s_ = clock_.now_s();
         switch (s.kind) {
             case Step::Kind::key:
                 if (pc_->keysWaiting() >= Pc::kKeyBufferSize) return;  // typed when there is room
@@ -136,7 +151,7 @@ void HeadlessBackend::runScript(bool programIdle) {
                 typed = true;
                 break;
             case Step::Kind::wait:
-                if (now_ < stepStarted_s_ + s.seconds) return;
+                if (clock_.now_s() < stepStarted_s_ + s.seconds) return;
                 break;
             case Step::Kind::idle:
                 if (!programIdle || typed) return;
@@ -165,29 +180,26 @@ void HeadlessBackend::idle(IdleKind kind) {
             ++emptyPolls_;
             runScript(true);
             if (pc_ && pc_->keysWaiting() > 0) return;
-            now_ += options_.keyPollQuantum_s;
-            if (script_.empty()) {
-                if (idleSince_s_ < 0) idleSince_s_ = now_;
-                if (now_ - idleSince_s_ > options_.idleLimit_s) throw ScriptExhausted{now_};
+            clock_.poll(kind);
+            double now = clock_.now_s();
+            // A replay still to come counts as script: the player may pause for long.
+            if (script_.empty() && !(pc_ && pc_->replayPending())) {
+                if (idleSince_s_ < 0) idleSince_s_ = now;
+                if (now - idleSince_s_ > options_.idleLimit_s) throw ScriptExhausted{now};
             } else {
                 idleSince_s_ = -1;
             }
             return;
         }
-        case IdleKind::busyPoll: now_ += options_.busyQuantum_s; break;
-        case IdleKind::tickPoll: now_ += options_.tickQuantum_s; break;
+        case IdleKind::busyPoll:
+        case IdleKind::tickPoll: clock_.poll(kind); break;
     }
 }
 
-void HeadlessBackend::waitUntil(double t_s) {
-    if (t_s > now_) now_ = t_s;
-}
+void HeadlessBackend::waitUntil(double t_s) { clock_.waitUntil(t_s); }
 
-void HeadlessBackend::frame() {
-    // The window shows each step as a frame at 70 Hz; virtual time keeps the same pace.
-    double next = (std::floor(now_ * 70.0 + 1e-9) + 1.0) / 70.0;
-    waitUntil(next);
-}
+// The window shows each step as a frame at 70 Hz; virtual time keeps the same pace.
+void HeadlessBackend::frame() { clock_.frame(); }
 
 void HeadlessBackend::pump() {
     runScript(false);
@@ -197,8 +209,8 @@ void HeadlessBackend::pump() {
 std::uint64_t HeadlessBackend::queueTone(double frequency_hz, double duration_s) {
     // Forgets the finished ones first, as the window does: a long run of foreground tones
     // (counts with sound off) must not pile up.
-    schedule_.pending(now_);
-    return schedule_.queue(frequency_hz, duration_s, now_);
+    schedule_.pending(clock_.now_s());
+    return schedule_.queue(frequency_hz, duration_s, clock_.now_s());
 }
 
 }  // namespace zarvoni

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <zlib.h>
+
 #include "platform/cp737.h"
+#include "platform/recording.h"
 
 namespace zarvoni {
 
@@ -59,7 +62,7 @@ std::uint8_t Pc::peek(std::uint32_t linear) {
     if (linear >= kGraphicsBase && linear < kGraphicsBase + kPlaneSize) return readGraphics(linear - kGraphicsBase);
     if (linear >= 0x46C && linear < 0x470) {
         // Reading the tick count is how DOS programs wait: let time pass.
-        backend_.idle(IdleKind::tickPoll);
+        idle(IdleKind::tickPoll);
         std::uint32_t t = ticks();
         return static_cast<std::uint8_t>(t >> (8 * (linear - 0x46C)));
     }
@@ -290,6 +293,16 @@ double Pc::secondsSinceMidnight() { return ticks() / (static_cast<double>(kPitHz
 // ---- keyboard ------------------------------------------------------------------------------
 
 bool Pc::pressKey(std::uint8_t ascii, std::uint8_t scan) {
+    if (recorder_) {
+        RecordedInput in;
+        in.ascii = ascii;
+        in.scan = scan;
+        recorder_->input(boundaries_, now_s(), in);
+    }
+    return pushKey(ascii, scan);
+}
+
+bool Pc::pushKey(std::uint8_t ascii, std::uint8_t scan) {
     if (ascii == 0 && (scan == 0x3B || scan == 0x3C)) {
         Event e = scan == 0x3B ? Event::f1 : Event::f2;
         if (eventState(e) != EventState::off) {
@@ -304,9 +317,15 @@ bool Pc::pressKey(std::uint8_t ascii, std::uint8_t scan) {
 }
 
 bool Pc::pressText(char32_t unicode) {
+    if (recorder_) {
+        RecordedInput in;
+        in.kind = RecordedInput::Kind::text;
+        in.unicode = unicode;
+        recorder_->input(boundaries_, now_s(), in);
+    }
     auto b = cp737FromUnicode(unicode);
     if (!b) return false;
-    return pressKey(*b, 0);
+    return pushKey(*b, 0);
 }
 
 bool Pc::takeKey(std::uint8_t& ascii, std::uint8_t& scan) {
@@ -336,6 +355,7 @@ void Pc::latchEvent(Event e) {
 }
 
 void Pc::serviceEvents() {
+    boundary(false);
     backend_.pump();
     EventSlot& timer = events_[static_cast<std::size_t>(Event::timer)];
     if (timer.state != EventState::off) {
@@ -397,6 +417,30 @@ void Pc::installMouse(MouseDriver kind) {
 }
 
 void Pc::mouseMoved(int x_virtual, int y_virtual) {
+    if (recorder_) {
+        RecordedInput in;
+        in.kind = RecordedInput::Kind::mouse;
+        in.x = x_virtual;
+        in.y = y_virtual;
+        in.buttons = mouseButtons_;
+        recorder_->input(boundaries_, now_s(), in);
+    }
+    setMousePosition(x_virtual, y_virtual);
+}
+
+void Pc::mouseButtons(int buttonBits) {
+    if (recorder_ && buttonBits != mouseButtons_) {
+        RecordedInput in;
+        in.kind = RecordedInput::Kind::mouse;
+        in.x = mouseX_;
+        in.y = mouseY_;
+        in.buttons = buttonBits;
+        recorder_->input(boundaries_, now_s(), in);
+    }
+    mouseButtons_ = buttonBits;
+}
+
+void Pc::setMousePosition(int x_virtual, int y_virtual) {
     int maxX = 639, maxY = mode_ == VideoMode::graphics640x480x16 ? 479 : 199;
     mouseX_ = std::clamp(x_virtual, 0, maxX);
     mouseY_ = std::clamp(y_virtual, 0, maxY);
@@ -422,9 +466,49 @@ void Pc::int33(Regs& r) {
             r.cx = static_cast<std::uint16_t>(mouseX_);
             r.dx = static_cast<std::uint16_t>(mouseY_);
             break;
-        case 4: mouseMoved(r.cx, r.dx); break;
+        case 4: setMousePosition(r.cx, r.dx); break;
         default: break;
     }
+}
+
+// ---- recordings ----------------------------------------------------------------------------
+
+void Pc::sessionBoundary(bool keyPoll) {
+    if (recorder_) recorder_->boundary(*this, boundaries_, keyPoll);
+    if (replay_) replay_->boundary(*this, boundaries_, keyPoll);
+}
+
+bool Pc::replayPending() const { return replay_ && replay_->pending(); }
+
+void Pc::quitRequested() {
+    if (recorder_) {
+        RecordedInput in;
+        in.kind = RecordedInput::Kind::quit;
+        recorder_->input(boundaries_, now_s(), in);
+    }
+    throw QuitRequested{};
+}
+
+std::uint32_t Pc::screenCrc() {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    auto add = [&crc](const void* data, std::size_t size) { crc = crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(size)); };
+    std::uint8_t mode = static_cast<std::uint8_t>(mode_);
+    add(&mode, 1);
+    if (mode_ == VideoMode::text80x25) {
+        add(textMemory(), 80 * 25 * 2);
+        int cursor[4] = {cursor_.row, cursor_.column, cursor_.shown ? 1 : 0, cursor_.firstLine * 32 + cursor_.lastLine};
+        add(cursor, sizeof cursor);
+    } else {
+        for (const auto& p : planes_) add(p.data(), p.size());
+    }
+    add(palette_.data(), palette_.size());
+    for (const auto& c : dac_) {
+        std::uint8_t rgb[3] = {c.r, c.g, c.b};
+        add(rgb, 3);
+    }
+    int pointer[3] = {mousePointerShown() ? 1 : 0, mouseX_, mouseY_};
+    add(pointer, sizeof pointer);
+    return static_cast<std::uint32_t>(crc);
 }
 
 // ---- the picture ---------------------------------------------------------------------------

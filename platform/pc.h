@@ -20,6 +20,9 @@
 
 namespace zarvoni {
 
+class SessionRecorder;
+class SessionReplay;
+
 enum class VideoMode : std::uint8_t {
     text80x25 = 0x03,
     graphics320x200x16 = 0x0D,
@@ -128,8 +131,15 @@ public:
     double now_s() { return backend_.now_s(); }
     std::uint32_t ticks();  // BIOS tick count since midnight
     double secondsSinceMidnight();
+    // The whole seconds since midnight: what a program seeds its random source with.
+    std::uint32_t clockSeed() { return static_cast<std::uint32_t>(secondsSinceMidnight()); }
     // Nothing to do but wait: the host may sleep (a real clock) or time jumps (virtual).
-    void idleQuantum() { backend_.idle(IdleKind::busyPoll); }
+    void idleQuantum() { idle(IdleKind::busyPoll); }
+    // One poll that found nothing to do (an empty keyboard, a port, the tick count).
+    void idle(IdleKind kind) {
+        boundary(kind == IdleKind::keyPoll);
+        backend_.idle(kind);
+    }
     // Waits until the clock has reached t. Events are not serviced.
     void waitUntil(double t_s) { backend_.waitUntil(t_s); }
     // A frame boundary: in the window every such step is shown as a frame of its own.
@@ -170,10 +180,24 @@ public:
     void int33(Regs& r);
     // The backend moves the pointer (driver virtual pixels) and the buttons.
     void mouseMoved(int x_virtual, int y_virtual);
-    void mouseButtons(int buttonBits) { mouseButtons_ = buttonBits; }
+    void mouseButtons(int buttonBits);
     bool mousePointerShown() const { return mouseKind_ == MouseDriver::present && mouseShowCount_ >= 0 && mouseShown_; }
     int mouseX() const { return mouseX_; }
     int mouseY() const { return mouseY_; }
+
+    // ---- recordings -------------------------------------------------------------------
+    // Every poll and every event service is a boundary, counted from the start: the point at
+    // which an input reaches the program. A recorder writes each input the backend delivers
+    // with the boundary it came in; a replay delivers its inputs at theirs.
+    std::uint64_t boundaries() const { return boundaries_; }
+    void setRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
+    void setReplay(SessionReplay* replay) { replay_ = replay; }
+    bool replayPending() const;
+    // The window closed or the terminal interrupted: recorded, then the run ends.
+    [[noreturn]] void quitRequested();
+    // CRC-32 of what the screen shows: the mode, the video memory in use, the colours and the
+    // mouse pointer.
+    std::uint32_t screenCrc();
 
     // ---- screen as text, for the end of a run ------------------------------------------
     // The 25 text rows as UTF-8, trailing blanks cut, trailing empty rows dropped.
@@ -189,6 +213,13 @@ public:
     void markVideoChanged() { ++videoGeneration_; }
 
 private:
+    void boundary(bool keyPoll) {
+        ++boundaries_;
+        if (recorder_ || replay_) sessionBoundary(keyPoll);
+    }
+    void sessionBoundary(bool keyPoll);
+    bool pushKey(std::uint8_t ascii, std::uint8_t scan);
+    void setMousePosition(int x_virtual, int y_virtual);
     void resetVga();
     std::uint8_t readGraphics(std::uint32_t offset);
     void writeGraphics(std::uint32_t offset, std::uint8_t value);
@@ -222,6 +253,10 @@ private:
     std::deque<std::uint64_t> queuedTones_;
     double nextTimer_s_ = 0;
     bool servicing_ = false;
+
+    std::uint64_t boundaries_ = 0;
+    SessionRecorder* recorder_ = nullptr;
+    SessionReplay* replay_ = nullptr;
 
     MouseDriver mouseKind_ = MouseDriver::none;
     bool mouseDecidedByDriver_ = false;

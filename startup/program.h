@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "platform/errors.h"  // QuitRequested
+
 namespace zarvoni {
 
 int runProgram();
@@ -12,8 +14,5 @@ int runProgram();
 // exit, a quit request the normal exit; returns the exit code. runProgram is
 // runTrapped(runStartup) on a fresh start-up state.
 int runTrapped(const std::function<void()>& body);
-
-// Asked by the host (window closed, Ctrl+C): the run ends through the normal exit.
-struct QuitRequested {};
 
 }  // namespace zarvoni

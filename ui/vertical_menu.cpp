@@ -55,7 +55,7 @@ void runVerticalMenu(std::int16_t& selected, std::int16_t count, std::int16_t to
         // A click that was ignored is held down still: let it go first.
         while (readPointer().left) {
             pc().serviceEvents();
-            pc().backend().idle(IdleKind::keyPoll);
+            pc().idle(IdleKind::keyPoll);
         }
         std::string key;
         Pointer pointer;

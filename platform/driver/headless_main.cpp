@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -12,7 +13,9 @@
 #include "platform/headless_backend.h"
 #include "platform/pc.h"
 #include "platform/png_writer.h"
+#include "platform/recording.h"
 #include "startup/program.h"
+#include "startup/session.h"
 
 using namespace zarvoni;
 
@@ -23,15 +26,19 @@ void usage() {
                  "usage: zarvoni-headless [--script FILE|-] [--tones FILE] [--screen FILE] [--final-shot FILE.png]\n"
                  "                        [--time-of-day SECONDS] [--adapter vga|ega|cga|hercules|mda]\n"
                  "                        [--mouse none|iret|present|zero] [--idle-limit SECONDS]\n"
+                 "                        [--record FILE] [--verify]\n"
                  "Script steps, one a line: key NAME|CHAR, text UTF-8, wait SECONDS, idle, shot FILE.png,\n"
                  "mouse X Y BUTTONS. The exit code is the program's; 124 if it waited for a key after the\n"
-                 "script ended.\n");
+                 "script ended. A recording (zarvoni --record) given as the script is replayed: its start\n"
+                 "sets the machine, and --verify compares the replay with it (exit code 0 matched, 1 not).\n"
+                 "--record FILE writes the run as a recording.\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string scriptPath, tonesPath, screenPath, finalShot;
+    std::string scriptPath, tonesPath, screenPath, finalShot, recordPath;
+    bool verify = false;
     HeadlessBackend::Options options;
     Adapter adapter = Adapter::vga;
     MouseDriver mouse = MouseDriver::none;
@@ -45,6 +52,8 @@ int main(int argc, char** argv) {
         else if (a == "--tones") tonesPath = next();
         else if (a == "--screen") screenPath = next();
         else if (a == "--final-shot") finalShot = next();
+        else if (a == "--record") recordPath = next();
+        else if (a == "--verify") verify = true;
         else if (a == "--time-of-day") options.timeOfDay_s = std::stod(next());
         else if (a == "--idle-limit") options.idleLimit_s = std::stod(next());
         else if (a == "--adapter") {
@@ -59,6 +68,8 @@ int main(int argc, char** argv) {
         else { usage(); return 64; }
     }
     HeadlessBackend backend(options);
+    std::unique_ptr<SessionReplay> replay;
+    ReplayDirectory replayDirectory;
     if (!scriptPath.empty()) {
         std::stringstream text;
         if (scriptPath == "-") text << std::cin.rdbuf();
@@ -67,13 +78,47 @@ int main(int argc, char** argv) {
             if (!in) { std::fprintf(stderr, "zarvoni-headless: cannot read %s\n", scriptPath.c_str()); return 66; }
             text << in.rdbuf();
         }
-        std::string error = backend.loadScript(text.str());
-        if (!error.empty()) { std::fprintf(stderr, "zarvoni-headless: %s\n", error.c_str()); return 65; }
+        if (isRecording(text.str())) {
+            Recording recording;
+            std::string error = parseRecording(text.str(), recording);
+            if (!error.empty()) {
+                std::fprintf(stderr, "zarvoni-headless: %s: %s\n", scriptPath.c_str(), error.c_str());
+                return 2;
+            }
+            // The recording's machine, whatever the command line says.
+            const RecordingStart& start = recording.start;
+            backend.setTimeOfDayAtStart(start.timeOfDay_s);
+            backend.setKeyPollToFrame(start.keyPollToFrame);
+            backend.setKeyPollQuantum(start.keyPollQuantum_s);
+            adapter = start.adapter;
+            mouse = start.mouse;
+            std::string why = replayDirectory.prepare(start);
+            if (!why.empty()) {
+                std::fprintf(stderr, "zarvoni-headless: %s\n", why.c_str());
+                return 1;
+            }
+            replay = std::make_unique<SessionReplay>(std::move(recording));
+        } else {
+            std::string error = backend.loadScript(text.str());
+            if (!error.empty()) { std::fprintf(stderr, "zarvoni-headless: %s\n", error.c_str()); return 65; }
+        }
+    }
+    if (verify && !replay) {
+        std::fprintf(stderr, "zarvoni-headless: --verify needs a recording as the script\n");
+        return 2;
+    }
+    SessionRecorder recorder;
+    if (!recordPath.empty()) {
+        std::string error = recorder.open(recordPath);
+        if (!error.empty()) { std::fprintf(stderr, "zarvoni-headless: %s\n", error.c_str()); return 73; }
     }
     Pc machine(backend, adapter);
     PcScope scope(machine);
     resetScreenState();
     machine.installMouse(mouse);
+    if (!recordPath.empty())
+        recorder.writeStart(recordingStartOf(machine, backend.timeOfDayAtStart_s(), options.keyPollToFrame, options.keyPollQuantum_s));
+    beginSession(machine, recordPath.empty() ? nullptr : &recorder, replay.get());
     int code = 0;
     try {
         code = runProgram();
@@ -81,6 +126,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zarvoni-headless: the program waited for a key after the script ended (at %.3f s)\n", e.at_s);
         code = 124;
     }
+    endSession(machine, recordPath.empty() ? nullptr : &recorder, replay.get(), code);
+    if (replay) std::fprintf(stderr, "zarvoni-headless: %s\n", replay->verdict().c_str());
     std::string screen = machine.textScreenUtf8();
     std::fwrite(screen.data(), 1, screen.size(), stdout);
     if (!screenPath.empty()) std::ofstream(screenPath) << screen;
@@ -94,5 +141,6 @@ int main(int argc, char** argv) {
             out << line;
         }
     }
+    if (verify) return replay->matched() ? 0 : 1;
     return code;
 }

@@ -133,7 +133,6 @@ WindowBackend::WindowBackend() : start_(std::chrono::steady_clock::now()), timeO
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_.get(), &info);
     sharpUsable_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-    wakeEvent_ = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     installInterruptHandlers();
     openAudio();
@@ -150,13 +149,7 @@ WindowBackend::~WindowBackend() {
     SDL_Quit();
 }
 
-double WindowBackend::now_s() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-}
-
-double WindowBackend::nextFrameBoundary_s(double t_s) const {
-    return (std::floor(t_s * kFrameHz + 1e-9) + 1.0) / kFrameHz;
-}
+double WindowBackend::nextFrameBoundary_s(double t_s) const { return EmulatedClock::nextFrameBoundary_s(t_s); }
 
 // ---- events ------------------------------------------------------------------------------
 
@@ -187,7 +180,15 @@ void WindowBackend::handleEvent(const SDL_Event& e) {
             if (pc_) {
                 const char* s = e.text.text;
                 std::size_t n = std::strlen(s);
-                for (std::size_t i = 0; i < n;) pc_->pressText(cp737detail::decodeUtf8(s, n, i));
+                try {
+                    for (std::size_t i = 0; i < n;) {
+                        HostInput in;
+                        in.kind = HostInput::Kind::text;
+                        in.unicode = cp737detail::decodeUtf8(s, n, i);
+                        pendingInput_.push_back(in);
+                    }
+                } catch (...) {  // SDL hands over UTF-8; anything else is dropped
+                }
             }
             break;
         case SDL_MOUSEMOTION: handleMouseMotion(e.motion.x, e.motion.y); break;
@@ -198,13 +199,17 @@ void WindowBackend::handleEvent(const SDL_Event& e) {
             if (e.type == SDL_MOUSEBUTTONDOWN) mouseButtons_ |= bit;
             else mouseButtons_ &= ~bit;
             handleMouseMotion(e.button.x, e.button.y);
-            if (pc_) pc_->mouseButtons(mouseButtons_);
+            HostInput in;
+            in.kind = HostInput::Kind::buttons;
+            in.buttons = mouseButtons_;
+            pendingInput_.push_back(in);
             break;
         }
         case SDL_AUDIODEVICEREMOVED:
-            if (!e.adevice.iscapture && e.adevice.which == audioDevice_) toClockSchedule();
+            // The speaker keeps time on the emulated clock; only the sound goes.
+            if (!e.adevice.iscapture && e.adevice.which == audioDevice_) closeAudio();
             break;
-        default: break;  // the audio wake-up needs no handling: it only ends a sleep
+        default: break;
     }
 }
 
@@ -222,15 +227,21 @@ void WindowBackend::handleKey(const SDL_Event& e) {
     }
     // Everything that types a character arrives as text input instead, so a key press is
     // never delivered twice.
+    auto press = [this](const KeyCode& k) {
+        HostInput in;
+        in.ascii = k.ascii;
+        in.scan = k.scan;
+        pendingInput_.push_back(in);
+    };
     for (const auto& k : kKeys)
         if (k.key == key) {
-            pc_->pressKey(k.ascii, k.scan);
+            press(k);
             return;
         }
     if (!(mod & KMOD_NUM))
         for (const auto& k : kKeypadKeys)
             if (k.key == key) {
-                pc_->pressKey(k.ascii, k.scan);
+                press(k);
                 return;
             }
 }
@@ -266,13 +277,39 @@ void WindowBackend::handleMouseMotion(int x_window, int y_window) {
         case VideoMode::graphics320x200x256: vx = screenX * 2; break;
         case VideoMode::graphics640x480x16: break;
     }
-    if (vx != pc_->mouseX() || vy != pc_->mouseY()) pc_->mouseMoved(vx, vy);
+    if (vx == pointerX_ && vy == pointerY_) return;
+    pointerX_ = vx;
+    pointerY_ = vy;
+    // Moves in a row reach the program as the last of them.
+    if (!pendingInput_.empty() && pendingInput_.back().kind == HostInput::Kind::move) pendingInput_.pop_back();
+    HostInput in;
+    in.kind = HostInput::Kind::move;
+    in.x = vx;
+    in.y = vy;
+    pendingInput_.push_back(in);
 }
 
-void WindowBackend::throwIfQuit() {
+void WindowBackend::deliverInput() {
+    if (!pc_) return;
+    if (demo_) {
+        // A replay plays its own inputs: any key of the player's ends it.
+        for (const auto& in : pendingInput_)
+            if (in.kind == HostInput::Kind::key || in.kind == HostInput::Kind::text) quitPending_ = demoEndedByKey_ = true;
+        pendingInput_.clear();
+    }
+    while (!pendingInput_.empty()) {
+        HostInput in = pendingInput_.front();
+        pendingInput_.pop_front();
+        switch (in.kind) {
+            case HostInput::Kind::key: pc_->pressKey(in.ascii, in.scan); break;
+            case HostInput::Kind::text: pc_->pressText(in.unicode); break;
+            case HostInput::Kind::move: pc_->mouseMoved(in.x, in.y); break;
+            case HostInput::Kind::buttons: pc_->mouseButtons(in.buttons); break;
+        }
+    }
     if (quitPending_ && !quitThrown_) {
         quitThrown_ = true;
-        throw QuitRequested{};
+        pc_->quitRequested();
     }
 }
 
@@ -374,82 +411,77 @@ void WindowBackend::drawPicture() {
 
 // ---- time --------------------------------------------------------------------------------
 
-void WindowBackend::sleepUntil(double t_s) {
+double WindowBackend::wall_s() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void WindowBackend::pace() {
+    double e = clock_.now_s();
+    double ahead = e + slip_s_ - wall_s();
+    if (ahead < -kMaxLag_s) {
+        // Far behind (a slow host, a stopped process): go on from here rather than hurry.
+        slip_s_ -= ahead;
+        ahead = 0;
+    }
+    if (ahead > kLead_s) sleepWallUntil(e + slip_s_ - kLead_s / 2);
+    if (clock_.now_s() >= nextPresent_s_) {
+        handleEvents(0);
+        presentIfDue();
+    }
+}
+
+void WindowBackend::sleepWallUntil(double wall_target_s) {
     for (;;) {
         handleEvents(0);
-        double remaining = t_s - now_s();
+        // Input is taken at the next poll; no use sleeping on meanwhile.
+        if (!pendingInput_.empty() || quitPending_) return;
+        double remaining = wall_target_s - wall_s();
         if (remaining <= 0) return;
-        double untilFrame = nextPresent_s_ - now_s();
-        double step = std::min(remaining, std::max(untilFrame, 0.0005));
-        if (step > 0.002) {
+        if (remaining > 0.002) {
             // Leave the last millisecond to a finer sleep than the event wait's.
-            handleEvents(static_cast<int>((step - 0.001) * 1000.0));
+            handleEvents(static_cast<int>((remaining - 0.001) * 1000.0));
         } else {
-            std::this_thread::sleep_for(std::chrono::duration<double>(step));
+            std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
         }
-        if (now_s() >= nextPresent_s_) presentIfDue();
     }
 }
 
 void WindowBackend::idle(IdleKind kind) {
-    switch (kind) {
-        case IdleKind::keyPoll: {
-            handleEvents(0);
-            throwIfQuit();
-            presentIfDue();
-            if (pc_ && pc_->keysWaiting() > 0) return;
-            // In an animation the frames set the pace and do the sleeping; a poll between two
-            // of them must not cost a frame of its own.
-            if (now_s() - lastFrame_s_ < 1.0 / kFrameHz) return;
-            // Nothing to do until a key comes or the next frame is due: sleep.
-            double untilFrame = nextPresent_s_ - now_s();
-            int timeout_ms = std::clamp(static_cast<int>(std::ceil(untilFrame * 1000.0)), 1,
-                                        static_cast<int>(std::ceil(1000.0 / kFrameHz)));
-            handleEvents(timeout_ms);
-            throwIfQuit();
-            presentIfDue();
-            return;
-        }
-        case IdleKind::busyPoll:
-            // Display-port polls time microseconds: no sleeping, but keep the window alive.
-            if (now_s() >= nextPresent_s_) {
-                handleEvents(0);
-                presentIfDue();
-                throwIfQuit();
-            }
-            return;
-        case IdleKind::tickPoll: {
-            // A lone read of the tick count costs nothing; a loop of them waits for the next
-            // tick, 55 ms away, and may as well sleep a millisecond a turn.
-            double t = now_s();
-            bool looping = lastTickPoll_s_ >= 0 && t - lastTickPoll_s_ < 0.002;
-            if (looping) sleepUntil(t + 0.001);
-            else if (t >= nextPresent_s_) {
-                handleEvents(0);
-                presentIfDue();
-            }
-            lastTickPoll_s_ = now_s();
-            throwIfQuit();
-            return;
-        }
+    if (kind == IdleKind::keyPoll) {
+        handleEvents(0);
+        deliverInput();
+        if (pc_ && pc_->keysWaiting() > 0) return;
+        clock_.poll(kind);
+        pace();
+        return;
+    }
+    // Display-port and tick-count polls time microseconds: no sleeping at each, but the
+    // window stays alive and the clock keeps pace.
+    if (!pendingInput_.empty() || quitPending_) deliverInput();
+    clock_.poll(kind);
+    if (clock_.now_s() >= nextPace_s_) {
+        nextPace_s_ = clock_.now_s() + 0.001;
+        pace();
     }
 }
 
-void WindowBackend::waitUntil(double t_s) { sleepUntil(t_s); }
+void WindowBackend::waitUntil(double t_s) {
+    clock_.waitUntil(t_s);
+    pace();
+}
 
 void WindowBackend::frame() {
     // Each step of the reels and of the curtain is a frame of its own, at 70 Hz.
-    double boundary = nextFrameBoundary_s(now_s());
-    sleepUntil(boundary);
-    nextPresent_s_ = nextFrameBoundary_s(now_s());
+    clock_.frame();
+    pace();
+    nextPresent_s_ = nextFrameBoundary_s(clock_.now_s());
     present(false);
-    lastFrame_s_ = now_s();
 }
 
 void WindowBackend::pump() {
     handleEvents(0);
     presentIfDue();
-    throwIfQuit();
+    deliverInput();
 }
 
 // ---- the speaker -------------------------------------------------------------------------
@@ -478,7 +510,6 @@ void WindowBackend::openAudio() {
     {
         std::lock_guard lock(audioMutex_);
         voice_ = std::make_unique<SpeakerVoice>(have.freq);
-        chunk_ = have.samples > 0 ? have.samples : kAudioChunk;
     }
     audioDevice_ = device;
     SDL_PauseAudioDevice(device, 0);
@@ -496,110 +527,28 @@ void WindowBackend::audioCallback(void* self, std::uint8_t* stream, int length) 
 }
 
 void WindowBackend::renderAudio(float* out, int count) {
-    std::int64_t position = 0;
-    {
-        std::lock_guard lock(audioMutex_);
-        voice_->render(out, count);
-        position = voice_->position();
-        rendered_.store(position);
-    }
-    // A foreground wait ends when the next callback would need what follows its tone: wake
-    // the program now, so it can queue the next tone in time and melodies have no gaps.
-    std::int64_t wake = wakeAtSample_.load();
-    if (wake >= 0 && position + count >= wake && wakeAtSample_.compare_exchange_strong(wake, -1) &&
-        wakeEvent_ != static_cast<std::uint32_t>(-1)) {
-        SDL_Event e{};
-        e.type = wakeEvent_;
-        SDL_PushEvent(&e);
-    }
+    std::lock_guard lock(audioMutex_);
+    voice_->render(out, count);
 }
 
-std::int64_t WindowBackend::audioHorizon() const { return rendered_.load() + chunk_; }
-
-std::int64_t WindowBackend::audioEndOf(std::uint64_t tone) const {
-    if (audioPending_.empty() || tone < audioPending_.front().tone) return -1;
-    std::size_t i = static_cast<std::size_t>(tone - audioPending_.front().tone);
-    return i < audioPending_.size() ? audioPending_[i].end : -1;
-}
-
-void WindowBackend::forgetFinishedAudio() {
-    std::int64_t horizon = audioHorizon();
-    while (!audioPending_.empty() && audioPending_.front().end <= horizon) audioPending_.pop_front();
-}
-
-void WindowBackend::toClockSchedule() {
-    // The device is gone or stopped: what it held counts as played, and the speaker goes on
-    // keeping time on the clock.
-    closeAudio();
-    audioPending_.clear();
-    clockToneBase_ = audioTones_;
-}
-
-bool WindowBackend::audioProgressing() {
-    std::int64_t r = rendered_.load();
-    double t = now_s();
-    if (r != audioSeen_) {
-        audioSeen_ = r;
-        audioSeenAt_s_ = t;
-        return true;
-    }
-    return t - audioSeenAt_s_ <= 0.5;
-}
-
+// The program's speaker keeps time on the emulated clock, in every backend alike; the device
+// only sounds the tones, each queued as the program starts it.
 std::uint64_t WindowBackend::queueTone(double frequency_hz, double duration_s) {
-    if (audioDevice_ == 0) {
-        clockSchedule_.pending(now_s());  // forgets the finished ones
-        return clockToneBase_ + clockSchedule_.queue(frequency_hz, duration_s, now_s());
-    }
-    forgetFinishedAudio();
-    std::int64_t end = 0;
-    {
-        std::lock_guard lock(audioMutex_);
-        end = voice_->queue(frequency_hz, duration_s);
-    }
-    audioPending_.push_back({++audioTones_, end});
-    return audioTones_;
-}
-
-bool WindowBackend::toneDone(std::uint64_t tone) {
-    if (audioDevice_ != 0) return audioEndOf(tone) <= audioHorizon();
-    if (tone <= clockToneBase_) return true;
-    return clockSchedule_.done(tone - clockToneBase_, now_s());
-}
-
-int WindowBackend::tonesPending() {
-    // Called in the loop that waits for room in the music queue: a device that stopped
-    // playing must not keep that loop going for ever.
-    if (audioDevice_ != 0 && !audioProgressing()) toClockSchedule();
+    clockSchedule_.pending(now_s());  // forgets the finished ones
     if (audioDevice_ != 0) {
-        forgetFinishedAudio();
-        return static_cast<int>(audioPending_.size());
+        std::lock_guard lock(audioMutex_);
+        voice_->queue(frequency_hz, duration_s);
     }
-    return clockSchedule_.pending(now_s());
+    return clockSchedule_.queue(frequency_hz, duration_s, now_s());
 }
 
-// With a device the wait ends when the device has taken the tone's last sample, about one
-// buffer (11 ms) before it is heard: early enough for the next tone to follow without a gap.
+bool WindowBackend::toneDone(std::uint64_t tone) { return clockSchedule_.done(tone, now_s()); }
+
+int WindowBackend::tonesPending() { return clockSchedule_.pending(now_s()); }
+
 void WindowBackend::waitTone(std::uint64_t tone) {
-    if (audioDevice_ == 0) {
-        if (tone > clockToneBase_) sleepUntil(clockSchedule_.endOf(tone - clockToneBase_));
-        return;
-    }
-    std::int64_t end = audioEndOf(tone);
-    if (end < 0) return;
-    wakeAtSample_.store(end);
-    audioSeen_ = -1;
-    double rate = voice_->sampleRate_hz();
-    while (audioDevice_ != 0 && end > audioHorizon()) {
-        double untilWake = static_cast<double>(end - audioHorizon()) / rate;
-        double untilFrame = nextPresent_s_ - now_s();
-        int timeout_ms = std::clamp(static_cast<int>(std::ceil(std::min(untilWake, untilFrame) * 1000.0)), 1,
-                                    static_cast<int>(std::ceil(1000.0 / kFrameHz)));
-        handleEvents(timeout_ms);
-        presentIfDue();
-        if (!audioProgressing()) toClockSchedule();
-    }
-    wakeAtSample_.store(-1);
+    clock_.waitUntil(clockSchedule_.endOf(tone));
+    pace();
 }
 
 }  // namespace zarvoni

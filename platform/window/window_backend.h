@@ -1,10 +1,13 @@
 // The window backend: the emulated PC in an SDL2 window, with keyboard, mouse and the
-// speaker through SDL audio, on the real monotonic clock.
+// speaker through SDL audio.
 //
 // One thread runs the program; it reaches the host only through the Backend calls, which
-// handle the window's events and present a frame when one is due. Waits sleep, so a program
-// polling an empty keyboard costs next to nothing. The audio device's callback runs on SDL's
-// audio thread and only renders the tones queued for it.
+// handle the window's events and present a frame when one is due. The machine's time is the
+// emulated clock, kept by the same rules as headless; the window only paces it against the
+// wall clock, sleeping while it is ahead, so a program polling an empty keyboard costs next
+// to nothing. Input is queued as it comes and reaches the machine at the program's next
+// poll, the point a recording notes. The audio device's callback runs on SDL's audio
+// thread and only renders the tones queued for it.
 #pragma once
 
 #include <atomic>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/emulated_clock.h"
 #include "platform/pc.h"
 #include "platform/tone_schedule.h"
 #include "platform/window/speaker_voice.h"
@@ -45,9 +49,22 @@ public:
     // True when the speaker plays through an audio device, false when tones only keep time.
     bool hasAudio() const { return audioDevice_ != 0; }
 
+    // The machine's time of day at its start (a replay's, or a fixed one for tests).
+    void setTimeOfDayAtStart(double t_s) { timeOfDayAtStart_s_ = t_s; }
+    // An empty key poll's rule: the window's own (to the next frame) or a replayed run's.
+    void setKeyPollRule(bool toFrame, double quantum_s) {
+        EmulatedClock::Quanta q = clock_.quanta();
+        q.keyPollToFrame = toFrame;
+        q.keyPoll_s = quantum_s;
+        clock_.setQuanta(q);
+    }
+    // Replaying: the player's keys end the demo instead of reaching the machine.
+    void setDemo(bool demo) { demo_ = demo; }
+    bool demoEndedByKey() const { return demoEndedByKey_; }
+
     // Backend
     void attach(Pc& pc) override { pc_ = &pc; }
-    double now_s() override;
+    double now_s() override { return clock_.now_s(); }
     double timeOfDayAtStart_s() override { return timeOfDayAtStart_s_; }
     void idle(IdleKind kind) override;
     void waitUntil(double t_s) override;
@@ -58,7 +75,12 @@ public:
     int tonesPending() override;
     void waitTone(std::uint64_t tone) override;
 
-    static constexpr double kFrameHz = 70.0;  // the VGA's refresh in the text and 320 × 200 modes
+    static constexpr double kFrameHz = EmulatedClock::kFrameHz;
+    // The emulated clock may run this far ahead of the wall clock before the window sleeps:
+    // a tone is queued early enough for the device to play it without a gap.
+    static constexpr double kLead_s = 0.03;
+    // Behind by more than this, the run goes on from where it is instead of hurrying.
+    static constexpr double kMaxLag_s = 0.1;
     static constexpr int kSampleRate_hz = 48000;
     static constexpr int kAudioChunk = 512;   // about 11 ms a callback
 
@@ -74,30 +96,41 @@ private:
     void handleEvent(const SDL_Event& e);
     void handleKey(const SDL_Event& e);
     void handleMouseMotion(int x_window, int y_window);
-    void throwIfQuit();
+    // Hands the queued input to the machine; a quit request ends the run from here.
+    void deliverInput();
     // Presents when a frame is due and the picture changed.
     void presentIfDue();
     void present(bool force);
     void drawPicture();
     double nextFrameBoundary_s(double t_s) const;
-    // Sleeps until t, handling events and presenting the frames that come due meanwhile.
-    void sleepUntil(double t_s);
+    double wall_s() const;
+    // Sleeps while the emulated clock is ahead of the wall clock, presenting what comes due.
+    void pace();
+    // Sleeps until the wall clock's time, handling events; input ends the sleep.
+    void sleepWallUntil(double wall_target_s);
 
     void openAudio();
     void closeAudio();
     static void audioCallback(void* self, std::uint8_t* stream, int length);
     void renderAudio(float* out, int count);
-    // Tones ending before this sample are done: the next callback needs nothing of them.
-    std::int64_t audioHorizon() const;
-    std::int64_t audioEndOf(std::uint64_t tone) const;  // -1: long finished
-    void forgetFinishedAudio();
-    // Notes the device's progress; false when it has rendered nothing for half a second.
-    bool audioProgressing();
-    void toClockSchedule();
 
     Pc* pc_ = nullptr;
     std::chrono::steady_clock::time_point start_{};
     double timeOfDayAtStart_s_ = 0;
+    EmulatedClock clock_{EmulatedClock::Quanta{0.001, 0.000001, 0.00005, true}};
+    double slip_s_ = 0;      // wall time = emulated time + slip, give or take the lead
+    double nextPace_s_ = 0;  // busy polls pace once an emulated millisecond
+
+    struct HostInput {
+        enum class Kind : std::uint8_t { key, text, move, buttons } kind = Kind::key;
+        std::uint8_t ascii = 0, scan = 0;
+        char32_t unicode = 0;
+        int x = 0, y = 0, buttons = 0;
+    };
+    std::deque<HostInput> pendingInput_;
+    int pointerX_ = -1, pointerY_ = -1;
+    bool demo_ = false;
+    bool demoEndedByKey_ = false;
 
     std::unique_ptr<SDL_Window, SdlDeleter> window_;
     std::unique_ptr<SDL_Renderer, SdlDeleter> renderer_;
@@ -119,32 +152,16 @@ private:
     bool fullScreen_ = false;
     bool hostCursorShown_ = true;
     int mouseButtons_ = 0;
-    double lastTickPoll_s_ = -1;
-    double lastFrame_s_ = -1;
 
     bool quitPending_ = false;
     bool quitThrown_ = false;
 
-    // Speaker. With a device, tones are numbered here and placed by the voice on the sample
-    // timeline; without, the clock schedule runs on now_s() exactly as the headless backend
-    // does on its clock.
+    // Speaker: the program's tones keep time on the emulated clock; with a device, the voice
+    // sounds them.
     std::uint32_t audioDevice_ = 0;
-    std::uint32_t wakeEvent_ = 0;
     std::mutex audioMutex_;
     std::unique_ptr<SpeakerVoice> voice_;
-    std::atomic<std::int64_t> rendered_{0};
-    std::atomic<std::int64_t> wakeAtSample_{-1};
-    int chunk_ = kAudioChunk;
-    struct AudioTone {
-        std::uint64_t tone;
-        std::int64_t end;  // sample
-    };
-    std::deque<AudioTone> audioPending_;  // not yet finished, in order (numbers contiguous)
     ToneSchedule clockSchedule_;
-    std::uint64_t audioTones_ = 0;      // tones given to the device
-    std::uint64_t clockToneBase_ = 0;   // numbers up to this went to a device now gone
-    std::int64_t audioSeen_ = -1;
-    double audioSeenAt_s_ = 0;
 };
 
 }  // namespace zarvoni
