@@ -1,23 +1,33 @@
-# The two commands of the README: `make run` builds and starts the game, `make test` builds
-# and runs every test (a normal build, then a build under AddressSanitizer and
-# UndefinedBehaviorSanitizer). Both install missing Debian packages first.
+# The two commands of the README: `make run` builds the game alone and starts it, `make test`
+# builds everything and runs every test (a normal build, then a build under AddressSanitizer
+# and UndefinedBehaviorSanitizer). Each installs the Debian packages it needs first: the
+# game's alone, or those and the tests' tools.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test deps build build-asan bench clean
+.PHONY: run test deps deps-all game build build-asan bench clean
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh game
 
-build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j $(JOBS)
+deps-all:
+	@scripts/install-deps.sh all
 
-run: build
+# The window program and its data files, without the tests, benchmarks and tools.
+game: deps
+	$(CONFIGURE) -B $(BUILD) -DZARVONI_TESTS=OFF -DZARVONI_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target zarvoni
+
+run: game
 	$(BUILD)/bin/zarvoni
 
-build-asan: deps
+build: deps-all
+	$(CONFIGURE) -B $(BUILD) -DZARVONI_TESTS=ON -DZARVONI_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: deps-all
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVONI_SANITIZE=ON -DZARVONI_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "integrity/crc32.h"
+#include "formats/crc32.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gif_decoder.h"
+#include "formats/gif_decoder.h"
 #include "tests/support/headless_pc.h"
 
 using namespace zarvoni;

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "graphics/screen.h"
+#include "runtime/screen.h"
 #include "tests/support/headless_pc.h"
 
 using namespace zarvoni;

@@ -2,10 +2,10 @@
 // whole spin, without the 70 Hz pacing the window adds.
 #include <benchmark/benchmark.h>
 
-#include "graphics/screen.h"
 #include "machine/machine_state.h"
 #include "machine/reel_drawing.h"
 #include "machine/reels.h"
+#include "runtime/screen.h"
 #include "tests/machine/machine_fixture.h"
 #include "tests/support/headless_pc.h"
 

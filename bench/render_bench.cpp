@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "graphics/screen.h"
+#include "runtime/screen.h"
 #include "tests/support/headless_pc.h"
 
 using namespace zarvoni;

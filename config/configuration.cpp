@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "graphics/number_text.h"
-#include "graphics/screen.h"
-#include "integrity/dos_files.h"
+#include "dos/dos_files.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
+#include "runtime/number_text.h"
+#include "runtime/screen.h"
 #include "ui/message_box.h"
 
 namespace zarvoni {
@@ -79,9 +79,13 @@ ConfigurationVerdict readConfiguration(const std::function<std::string()>& nextL
 
 void loadConfiguration(Settings& values, const std::string& programDir) {
     const std::string name = configurationFileName(programDir);
+    removeStaleTemporaries(name);
     printText("'Ανοιγμα Configuration αρχείου ..."_cp, false);
 
     if (!fileExists(name)) {
+        // A file that is there but cannot be read holds the player's values: it goes to the
+        // error trap as it is, never to be replaced by the defaults.
+        if (!fileIsAbsent(name)) throw RuntimeError(errorCode::permissionDenied, "cannot read " + name);
         printText("Δεν υπάρχει ... "_cp, false);
         int row = cursorRow(), column = cursorColumn();
         std::string question = promptFileLine(programDir) + "|" + std::string("Να δημειουργήσω ένα με όλα τα Defaults;"_cp);

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "config/configuration.h"
-#include "graphics/number_text.h"
 #include "config/settings.h"
-#include "graphics/screen.h"
 #include "platform/cp737.h"
+#include "runtime/number_text.h"
+#include "runtime/screen.h"
 #include "ui/edit_field.h"
 #include "ui/gen.h"
 #include "ui/message_box.h"

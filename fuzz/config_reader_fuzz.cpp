@@ -9,9 +9,9 @@
 
 #include "config/configuration.h"
 #include "fuzz/fuzz_machine.h"
-#include "graphics/number_text.h"
-#include "graphics/screen.h"
 #include "platform/errors.h"
+#include "runtime/number_text.h"
+#include "runtime/screen.h"
 
 using namespace zarvoni;
 

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "graphics/screen.h"
 #include "platform/headless_backend.h"
 #include "platform/pc.h"
+#include "runtime/screen.h"
 
 namespace zarvoni::fuzzing {
 

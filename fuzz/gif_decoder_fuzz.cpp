@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "formats/gif_decoder.h"
 #include "fuzz/fuzz_machine.h"
-#include "graphics/gif_decoder.h"
 #include "platform/errors.h"
 
 using namespace zarvoni;

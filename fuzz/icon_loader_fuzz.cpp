@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "formats/icon_loader.h"
 #include "fuzz/fuzz_machine.h"
-#include "graphics/icon_loader.h"
-#include "graphics/screen.h"
+#include "runtime/screen.h"
 
 using namespace zarvoni;
 

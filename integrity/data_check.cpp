@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "graphics/icon_loader.h"
-#include "graphics/screen.h"
-#include "integrity/crc32.h"
-#include "integrity/dos_files.h"
+#include "dos/dos_files.h"
+#include "dos/host.h"
+#include "formats/crc32.h"
+#include "formats/icon_loader.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
-#include "startup/startup.h"
+#include "runtime/screen.h"
 
 namespace zarvoni {
 

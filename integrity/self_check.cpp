@@ -4,12 +4,12 @@
 
 #include <array>
 
-#include "graphics/screen.h"
-#include "integrity/crc32.h"
-#include "integrity/dos_files.h"
+#include "dos/dos_files.h"
+#include "dos/host.h"
+#include "formats/crc32.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
-#include "platform/host.h"
+#include "runtime/screen.h"
 
 namespace zarvoni {
 
@@ -71,6 +71,7 @@ void checkProgramFile() {
     const std::string programPath = runningProgramPath();
     struct stat st {};
     if (programPath.empty() || stat(programPath.c_str(), &st) != 0) notFound(programPath);
+    removeStaleTemporaries(programPath);
     // May it be written? If not, the system's error goes to the error trap.
     requireReplaceable(programPath);
 

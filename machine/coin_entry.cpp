@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "graphics/number_text.h"
-#include "graphics/screen.h"
 #include "machine/game_screen.h"
 #include "machine/machine_state.h"
 #include "platform/cp737.h"
-#include "platform/pc.h"
+#include "runtime/number_text.h"
+#include "runtime/screen.h"
+#include "runtime/traps.h"
 #include "ui/edit_field.h"
 #include "ui/message_box.h"
 
@@ -42,7 +42,7 @@ GameState enterCoins(TextImage& savedScreen) {
 
     restoreTextRect(10, 30, windowBackground);
     saveTextRect(1, 1, 25, 80, savedScreen);
-    pc().setEventState(Event::f1, EventState::off);
+    setTrapState(Trap::f1, TrapState::off);
     setScreenMode(ScreenMode::graphics640x480);
     drawGameScreen();
     return GameState::idle;

@@ -1,10 +1,10 @@
 #include "machine/cris_cross.h"
 
-#include "graphics/screen.h"
 #include "machine/game_text.h"
 #include "machine/machine_state.h"
 #include "machine/random.h"
 #include "machine/sound_effects.h"
+#include "runtime/screen.h"
 
 namespace zarvoni {
 
@@ -58,12 +58,19 @@ double crisCrossAmount(const LowerView& view, const std::function<int()>& drawK,
     return total;
 }
 
+bool crisCrossDrawn() {
+    // The second value is drawn only when the first passes.
+    if (!crisCrossFirstDrawPasses(randomUniform())) return false;
+    return crisCrossSecondDrawPasses(randomUniform());
+}
+
 void crisCrossDraw() {
     MachineState& m = machineState();
-    m.crisCross = false;
-    if (!crisCrossFirstDrawPasses(randomUniform())) return;
-    if (!crisCrossSecondDrawPasses(randomUniform())) return;
-    m.crisCross = true;
+    m.crisCross = crisCrossDrawn();
+    if (m.crisCross) announceCrisCross();
+}
+
+void announceCrisCross() {
     playEffect(effect::crisCross);
     setTextColors(kYellow);
     printAt(kAnnounceRow, kAnnounceColumn, "cris cross");

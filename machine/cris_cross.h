@@ -52,8 +52,11 @@ double crisCrossAmount(const LowerView& view, const std::function<int()>& drawK,
 constexpr bool crisCrossFirstDrawPasses(double r1) { return static_cast<int>(r1 * 100) > 50; }
 constexpr bool crisCrossSecondDrawPasses(double r2) { return static_cast<int>(r2 * 20) < 5; }
 
-// Sets machineState().crisCross; a cris-cross spin plays effect 1 (heard to its end) and
-// shows "cris cross" in yellow at row 17, column 33.
+// The draw itself: whether this spin is a cris-cross spin.
+bool crisCrossDrawn();
+// Effect 1 (heard to its end) and "cris cross" in yellow at row 17, column 33.
+void announceCrisCross();
+// Sets machineState().crisCross by the draw and announces a cris-cross spin.
 void crisCrossDraw();
 
 // Sets win (and clears holdsOffered) and returns GameState::winArrival, or flips

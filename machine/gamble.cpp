@@ -3,7 +3,6 @@
 #include <string>
 
 #include "config/settings.h"
-#include "graphics/screen.h"
 #include "machine/game_text.h"
 #include "machine/lamps.h"
 #include "machine/machine_state.h"
@@ -12,7 +11,9 @@
 #include "machine/typed_keys.h"
 #include "machine/win_transfer.h"
 #include "platform/cp737.h"
-#include "platform/pc.h"
+#include "runtime/machine_access.h"
+#include "runtime/screen.h"
+#include "runtime/traps.h"
 #include "ui/yes_no.h"
 
 namespace zarvoni {
@@ -23,8 +24,8 @@ namespace {
 
 constexpr int kQuestionRow = 13, kQuestionColumn = 30;
 
-void timerOn() { pc().setEventState(Event::timer, EventState::on); }
-void timerOff() { pc().setEventState(Event::timer, EventState::off); }
+void timerOn() { setTrapState(Trap::timer, TrapState::on); }
+void timerOff() { setTrapState(Trap::timer, TrapState::off); }
 
 bool litLampWins() {
     const MachineState& m = machineState();
@@ -66,10 +67,9 @@ GameState runGamble() {
     timerOn();
     discardTypedKeys();
     lampStep();
-    Pc& machine = pc();
-    // now_s is monotonic: the dwell is the same across midnight.
-    double lampLit_s = machine.now_s();
-    while (machine.now_s() - lampLit_s < kLampDwell_s) {
+    // The clock is monotonic: the dwell is the same across midnight.
+    double lampLit_s = clockNow_s();
+    while (clockNow_s() - lampLit_s < kLampDwell_s) {
         std::string key = pollKey();
         if (key.empty()) continue;
         if (key == "\r" || key == ".") return stopTheLight(key == "\r");

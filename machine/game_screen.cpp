@@ -5,7 +5,7 @@
 #include "machine/machine_state.h"
 #include "machine/reel_drawing.h"
 #include "platform/cp737.h"
-#include "startup/main_menu.h"
+#include "ui/title_bar.h"
 
 namespace zarvoni {
 

@@ -2,7 +2,7 @@
 // the lamps and the money boxes.
 #pragma once
 
-#include "graphics/screen.h"
+#include "runtime/screen.h"
 
 namespace zarvoni {
 

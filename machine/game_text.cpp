@@ -1,6 +1,6 @@
 #include "machine/game_text.h"
 
-#include "graphics/screen.h"
+#include "runtime/screen.h"
 
 namespace zarvoni {
 

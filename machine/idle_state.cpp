@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "graphics/screen.h"
 #include "machine/game_text.h"
 #include "machine/lower_reels.h"
 #include "machine/machine_state.h"
 #include "machine/sound_effects.h"
+#include "runtime/screen.h"
 
 namespace zarvoni {
 

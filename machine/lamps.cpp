@@ -1,9 +1,9 @@
 #include "machine/lamps.h"
 
-#include "graphics/screen.h"
 #include "machine/game_screen.h"
 #include "machine/machine_state.h"
 #include "machine/sound_effects.h"
+#include "runtime/screen.h"
 
 namespace zarvoni {
 

@@ -9,7 +9,9 @@ Symbol middle(int reel) { return lowerCell(reel, machineState().lowerPos[static_
 
 MiddleRow middleRow() { return {middle(1), middle(2), middle(3)}; }
 
-double middleLineAmount(const MiddleRow& row) {
+double middleLineAmount(const MiddleRow& row) { return middleLineAmount(row, drawK); }
+
+double middleLineAmount(const MiddleRow& row, const std::function<int()>& drawK) {
     if (row[0] != row[1]) return 0;
     const LowerPay& pay = kLowerPayTable[static_cast<std::size_t>(row[0])];
     int amount = row[1] == row[2] ? pay.three : pay.pair;

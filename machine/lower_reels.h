@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "machine/game_state.h"
@@ -47,6 +48,8 @@ MiddleRow middleRow();
 // What a middle row pays: three of a kind, else a pair on reels 1 and 2, else 0. Draws k
 // for a symbol-10 win only.
 double middleLineAmount(const MiddleRow& row);
+// The same with k from drawK, so that its odds can be counted.
+double middleLineAmount(const MiddleRow& row, const std::function<int()>& drawK);
 
 // Sets win and clears holdsOffered for a win (GameState::winArrival), or flips
 // holdsOffered after a losing spin (GameState::idle).

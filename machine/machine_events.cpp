@@ -1,7 +1,7 @@
 #include "machine/machine_events.h"
 
 #include "machine/lamps.h"
-#include "startup/events.h"
+#include "runtime/traps.h"
 
 namespace zarvoni {
 

@@ -3,9 +3,9 @@
 
 namespace zarvoni {
 
-// Hands onSecondTick (machine/lamps.h) to the program's one-second timer event
-// (startup/events.h). The gamble switches the timer on and off with
-// pc().setEventState(Event::timer, …); playGame calls this before the first game.
+// Hands onSecondTick (machine/lamps.h) to the program's one-second timer trap
+// (runtime/traps.h). The gamble switches the timer on and off with
+// setTrapState(Trap::timer, …); playGame calls this before the first game.
 void bindMachineEvents();
 
 }  // namespace zarvoni

@@ -1,6 +1,5 @@
 #include "machine/play_game.h"
 
-#include "graphics/screen.h"
 #include "machine/coin_entry.h"
 #include "machine/gamble.h"
 #include "machine/game_state.h"
@@ -12,6 +11,7 @@
 #include "machine/upper_reels.h"
 #include "machine/win_transfer.h"
 #include "platform/cp737.h"
+#include "runtime/screen.h"
 #include "ui/gen.h"
 #include "ui/yes_no.h"
 

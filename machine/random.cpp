@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "platform/pc.h"
+#include "runtime/machine_access.h"
 
 namespace zarvoni {
 
@@ -15,14 +15,12 @@ std::mt19937& generator() {
 
 void seedRandom(std::uint32_t seed) { generator().seed(seed); }
 
-void seedRandomFromTimeOfDay() { seedRandom(pc().clockSeed()); }
+void seedRandomFromTimeOfDay() { seedRandom(static_cast<std::uint32_t>(secondsSinceMidnight())); }
 
-double randomUniform() {
-    // 32 random bits scaled into [0, 1): never 1, evenly spread.
-    return static_cast<double>(generator()()) / 4294967296.0;
-}
+// 32 random bits scaled into [0, 1): never 1, evenly spread.
+double randomUniform() { return uniformFromBits(static_cast<std::uint32_t>(generator()())); }
 
-int randomBelow(int n) { return static_cast<int>(randomUniform() * n); }
+int randomBelow(int n) { return belowFromUniform(randomUniform(), n); }
 
 int drawK() {
     int k = 0;

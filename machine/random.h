@@ -11,6 +11,11 @@ void seedRandom(std::uint32_t seed);
 void seedRandomFromTimeOfDay();
 double randomUniform();
 
+// How the generator's 32 bits become R, and R a whole number below n: the mappings the two
+// functions above use, so that the exact odds of every draw can be counted from them.
+constexpr double uniformFromBits(std::uint32_t bits) { return static_cast<double>(bits) / 4294967296.0; }
+constexpr int belowFromUniform(double r, int n) { return static_cast<int>(r * n); }
+
 // floor(R × n) for a fresh R: a whole number from 0 to n − 1 (a reel phase's step count).
 int randomBelow(int n);
 // k, the factor of symbol 10's wins: floor(R × 26) drawn again until it is at least 1, so

@@ -1,8 +1,9 @@
 #include "machine/reel_drawing.h"
 
-#include "graphics/screen.h"
 #include "machine/machine_state.h"
-#include "platform/pc.h"
+#include "machine/spin_rules.h"
+#include "runtime/machine_access.h"
+#include "runtime/screen.h"
 
 namespace zarvoni {
 
@@ -27,21 +28,29 @@ void drawUpperReel(int reel, int p, int level) {
     }
 }
 
+namespace {
+
+// A step's drawing in the window: each reel as it moves, then a frame.
+struct LowerStepShow {
+    void reelShown(int reel, int p) { drawLowerReel(reel, p); }
+    void stepDone() { frameStep(); }
+};
+struct UpperStepShow {
+    int level;
+    void reelShown(int reel, int p) { drawUpperReel(reel, p, level); }
+    void stepDone() { frameStep(); }
+};
+
+}  // namespace
+
 void stepLowerReels(const ReelSet& reels) {
-    MachineState& m = machineState();
-    for (int r = 1; r <= kReels; ++r)
-        if (reels[static_cast<std::size_t>(r - 1)])
-            stepReelPosition(m.lowerPos[static_cast<std::size_t>(r - 1)], kLowerCells, [r](int p) { drawLowerReel(r, p); });
-    pc().frame();
+    LowerStepShow show;
+    stepReels(machineState().lowerPos, kLowerCells, reels, show);
 }
 
 void stepUpperReels(const ReelSet& reels, int level) {
-    MachineState& m = machineState();
-    for (int r = 1; r <= kReels; ++r)
-        if (reels[static_cast<std::size_t>(r - 1)])
-            stepReelPosition(m.upperPos[static_cast<std::size_t>(r - 1)], kUpperCells,
-                             [r, level](int p) { drawUpperReel(r, p, level); });
-    pc().frame();
+    UpperStepShow show{level};
+    stepReels(machineState().upperPos, kUpperCells, reels, show);
 }
 
 void runLowerPhase(const ReelSet& reels, int steps) {

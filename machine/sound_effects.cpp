@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "graphics/screen.h"
 #include "machine/machine_state.h"
+#include "runtime/screen.h"
 
 namespace zarvoni {
 

@@ -1,5 +1,5 @@
 // The machine's sounds: the numbered effects (short music strings) and the single tones.
-// The music player's settings carry over from one effect to the next (graphics/screen keeps
+// The music player's settings carry over from one effect to the next (runtime/screen keeps
 // them), so an effect without an octave plays where the last one ended.
 #pragma once
 

@@ -1,7 +1,8 @@
 #include "machine/typed_keys.h"
 
-#include "graphics/screen.h"
-#include "platform/pc.h"
+#include "runtime/machine_access.h"
+#include "runtime/screen.h"
+#include "runtime/traps.h"
 
 namespace zarvoni {
 
@@ -11,9 +12,8 @@ void discardTypedKeys() {
 }
 
 std::string typedKey() {
-    Pc& m = pc();
-    m.serviceEvents();  // brings in what the keyboard has, and runs F2 and the timer
-    if (m.keysWaiting() == 0) return {};
+    serviceTraps();  // brings in what the keyboard has, and runs F2 and the timer
+    if (keysWaiting() == 0) return {};
     return pollKey();
 }
 

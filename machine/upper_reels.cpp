@@ -3,16 +3,18 @@
 #include <string>
 
 #include "config/settings.h"
-#include "graphics/screen.h"
 #include "machine/game_text.h"
 #include "machine/lower_reels.h"
 #include "machine/machine_state.h"
 #include "machine/random.h"
 #include "machine/reel_drawing.h"
 #include "machine/sound_effects.h"
+#include "machine/spin_rules.h"
 #include "machine/typed_keys.h"
 #include "machine/win_transfer.h"
-#include "platform/pc.h"
+#include "runtime/machine_access.h"
+#include "runtime/screen.h"
+#include "runtime/traps.h"
 
 namespace zarvoni {
 
@@ -46,16 +48,18 @@ GameState payCreditIntoCoins() {
     return GameState::idle;
 }
 
+// What the window shows and sounds of an upper spin.
+struct UpperScreenShow {
+    int level;
+    void reelShown(int reel, int p) { drawUpperReel(reel, p, level); }
+    void stepDone() { frameStep(); }
+    void phaseEnds(int effect) { playEffect(effect); }
+};
+
 void spinUpperReels() {
     MachineState& m = machineState();
-    int level = m.stakeLevel;
-    int limit = settings().upperSpinLimit;
-    runUpperPhase({true, true, true}, randomBelow(limit), level);
-    playEffect(effect::reel1Stops);
-    runUpperPhase({false, true, true}, randomBelow(limit), level);
-    playEffect(effect::reel2Stops);
-    runUpperPhase({false, false, true}, randomBelow(limit), level);
-    playEffect(effect::reel3Stops);
+    UpperScreenShow show{m.stakeLevel};
+    upperSpinRules(m.upperPos, settings().upperSpinLimit, show);
 }
 
 }  // namespace
@@ -146,10 +150,9 @@ GameState runUpperReels() {
         m.spinWin = upperViewAmount(upperView(m.upperPos, m.stakeLevel), drawK);
         if (m.spinWin > 0) {
             printNumberAt(box::spinWinRow, box::spinWinColumn, m.spinWin);
-            Pc& machine = pc();
-            // now_s is monotonic: the pause is the same across midnight.
-            machine.waitUntil(machine.now_s() + kUpperWinPause_s);
-            machine.serviceEvents();
+            // The clock is monotonic: the pause is the same across midnight.
+            waitUntil(clockNow_s() + kUpperWinPause_s);
+            serviceTraps();
             countTransfer(m.spinWin, m.upperCredit, box::spinWinRow, box::spinWinColumn, box::upperCreditRow,
                           box::upperCreditColumn);
             m.upperCredit += m.spinWin;

@@ -1,11 +1,11 @@
 #include "machine/win_transfer.h"
 
-#include "graphics/screen.h"
 #include "machine/game_text.h"
 #include "machine/machine_state.h"
 #include "machine/sound_effects.h"
 #include "machine/typed_keys.h"
 #include "machine/upper_reels.h"
+#include "runtime/screen.h"
 
 namespace zarvoni {
 

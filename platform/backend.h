@@ -1,5 +1,5 @@
 // What the emulated PC needs from the host: time, input, sound and a place to show itself.
-// Two implementations: the SDL window (platform/window_backend) and the headless one
+// Two implementations: the SDL window (apps/window/window_backend) and the headless one
 // (platform/headless_backend) with a virtual clock, used by tests and scripted runs.
 #pragma once
 

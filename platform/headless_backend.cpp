@@ -1,6 +1,8 @@
 #include "platform/headless_backend.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/cp737.h"
@@ -74,60 +76,131 @@ void HeadlessBackend::screenshot(const std::string& path) {
     script_.push_back(s);
 }
 
-std::string HeadlessBackend::loadScript(const std::string& scriptText) {
+namespace {
+
+bool validUtf8(const std::string& text) {
+    try {
+        for (std::size_t i = 0; i < text.size();) cp737detail::decodeUtf8(text.data(), text.size(), i);
+    } catch (const char*) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<double> HeadlessBackend::parseSeconds(const std::string& text, double most) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(begin, &end);
+    if (end == begin || errno == ERANGE) return std::nullopt;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end != '\0' || !std::isfinite(v) || v < 0 || v > most) return std::nullopt;
+    return v;
+}
+
+std::string HeadlessBackend::parseLine(std::string line, int number, std::deque<Step>& out) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') return "";
+    std::size_t sp = line.find(' ', start);
+    std::string verb = line.substr(start, sp == std::string::npos ? std::string::npos : sp - start);
+    std::string rest = sp == std::string::npos ? "" : line.substr(sp + 1);
+    auto bad = [&](const std::string& why) { return "script line " + std::to_string(number) + ": " + why; };
+    Step s;
+    if (verb == "key") {
+        if (auto named = keyByName(rest)) {
+            s.ascii = named->ascii;
+            s.scan = named->scan;
+            out.push_back(s);
+            return "";
+        }
+        if (rest.rfind("code ", 0) == 0) {
+            // Any key the BIOS can hand over: its ASCII code and scan code.
+            std::istringstream args(rest.substr(5));
+            int ascii = -1, scan = -1;
+            std::string extra;
+            if (!(args >> ascii >> scan) || (args >> extra) || ascii < 0 || ascii > 255 || scan < 0 || scan > 255)
+                return bad("key code needs an ASCII code and a scan code, 0 to 255");
+            s.ascii = static_cast<std::uint8_t>(ascii);
+            s.scan = static_cast<std::uint8_t>(scan);
+            out.push_back(s);
+            return "";
+        }
+        if (rest.empty()) return bad("key needs a name");
+        if (!validUtf8(rest)) return bad("key is not UTF-8");
+        std::size_t i = 0;
+        s.unicode = cp737detail::decodeUtf8(rest.data(), rest.size(), i);
+        if (i != rest.size()) return bad("unknown key '" + rest + "'");
+        out.push_back(s);
+    } else if (verb == "text") {
+        if (!validUtf8(rest)) return bad("text is not UTF-8");
+        for (std::size_t i = 0; i < rest.size();) {
+            s.unicode = cp737detail::decodeUtf8(rest.data(), rest.size(), i);
+            out.push_back(s);
+        }
+    } else if (verb == "wait") {
+        s.kind = Step::Kind::wait;
+        std::optional<double> seconds = parseSeconds(rest);
+        if (!seconds) return bad("wait needs seconds from 0 to 86400, not '" + rest + "'");
+        s.seconds = *seconds;
+        out.push_back(s);
+    } else if (verb == "idle") {
+        s.kind = Step::Kind::idle;
+        out.push_back(s);
+    } else if (verb == "shot") {
+        if (rest.empty()) return bad("shot needs a file name");
+        s.kind = Step::Kind::shot;
+        s.path = rest;
+        out.push_back(s);
+    } else if (verb == "mouse") {
+        s.kind = Step::Kind::mouse;
+        std::istringstream args(rest);
+        if (!(args >> s.x >> s.y >> s.buttons)) return bad("mouse needs x y buttons");
+        out.push_back(s);
+    } else {
+        return bad("unknown step '" + verb + "'");
+    }
+    return "";
+}
+
+std::string HeadlessBackend::loadScript(std::string scriptText) {
+    // Checked whole now, read a line at a time as the program runs: a long script costs its
+    // text, not its steps.
     std::istringstream in(scriptText);
     std::string line;
     int number = 0;
+    std::deque<Step> scratch;
     while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#') continue;
-        std::string verb, rest;
-        std::size_t sp = line.find(' ', start);
-        verb = line.substr(start, sp == std::string::npos ? std::string::npos : sp - start);
-        rest = sp == std::string::npos ? "" : line.substr(sp + 1);
-        auto bad = [&](const std::string& why) { return "script line " + std::to_string(number) + ": " + why; };
-        if (verb == "key") {
-            if (auto named = keyByName(rest)) {
-                key(named->ascii, named->scan);
-            } else if (rest.rfind("code ", 0) == 0) {
-                // Any key the BIOS can hand over: its ASCII code and scan code.
-                std::istringstream args(rest.substr(5));
-                int ascii = -1, scan = -1;
-                std::string extra;
-                if (!(args >> ascii >> scan) || (args >> extra) || ascii < 0 || ascii > 255 || scan < 0 || scan > 255)
-                    return bad("key code needs an ASCII code and a scan code, 0 to 255");
-                key(static_cast<std::uint8_t>(ascii), static_cast<std::uint8_t>(scan));
-            } else {
-                if (rest.empty()) return bad("key needs a name");
-                std::size_t i = 0;
-                char32_t u = cp737detail::decodeUtf8(rest.data(), rest.size(), i);
-                if (i != rest.size()) return bad("unknown key '" + rest + "'");
-                Step s;
-                s.unicode = u;
-                script_.push_back(s);
-            }
-        } else if (verb == "text") {
-            text(rest);
-        } else if (verb == "wait") {
-            try { wait(std::stod(rest)); } catch (...) { return bad("wait needs seconds"); }
-        } else if (verb == "idle") {
-            waitForIdle();
-        } else if (verb == "shot") {
-            if (rest.empty()) return bad("shot needs a file name");
-            screenshot(rest);
-        } else if (verb == "mouse") {
-            Step s;
-            s.kind = Step::Kind::mouse;
-            std::istringstream args(rest);
-            if (!(args >> s.x >> s.y >> s.buttons)) return bad("mouse needs x y buttons");
-            script_.push_back(s);
-        } else {
-            return bad("unknown step '" + verb + "'");
-        }
+        scratch.clear();
+        std::string error = parseLine(line, ++number, scratch);
+        if (!error.empty()) return error;
     }
+    Step s;
+    s.kind = Step::Kind::script;
+    s.script = std::make_shared<ScriptText>(ScriptText{std::move(scriptText), 0, 0});
+    script_.push_back(std::move(s));
     return "";
+}
+
+bool HeadlessBackend::expandScript() {
+    // The next line's steps go in front of the script's own step, so steps added after
+    // loadScript still come after the whole script.
+    ScriptText& text = *script_.front().script;
+    std::deque<Step> steps;
+    while (steps.empty() && text.offset < text.text.size()) {
+        std::size_t end = text.text.find('\n', text.offset);
+        if (end == std::string::npos) end = text.text.size();
+        parseLine(text.text.substr(text.offset, end - text.offset), ++text.line, steps);
+        text.offset = end + 1;
+    }
+    if (steps.empty()) {
+        script_.pop_front();
+        return false;
+    }
+    script_.insert(script_.begin(), std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
+    return true;
 }
 
 void HeadlessBackend::runScript(bool programIdle) {
@@ -141,9 +214,14 @@ void HeadlessBackend::runScript(bool programIdle) {
     // empty poll.
     bool typed = false;
     while (!script_.empty()) {
+        if (script_.front().kind == Step::Kind::script) {
+            expandScript();
+            continue;
+        }
         Step& s = script_.front();
         if (stepStarted_s_ < 0) stepStarted_s_ = clock_.now_s();
         switch (s.kind) {
+            case Step::Kind::script: break;
             case Step::Kind::key:
                 if (pc_->keysWaiting() >= Pc::kKeyBufferSize) return;  // typed when there is room
                 if (s.unicode) pc_->pressText(s.unicode);

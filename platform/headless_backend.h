@@ -5,6 +5,8 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +51,11 @@ public:
     // left|right|home|end|insert|delete|f1..f10|<char>`, `text <utf-8>`, `wait <seconds>`,
     // `idle`, `shot <file.png>`, `mouse <x> <y> <buttons>`; '#' starts a comment.
     // Returns an error message, or "" when it parsed.
-    std::string loadScript(const std::string& script);
+    std::string loadScript(std::string script);
+    // A number of seconds as a script or option gives it: the whole text a finite number from
+    // 0 to `most`. Anything else would make a run that never ends.
+    static constexpr double kSecondsPerDay = 86400;
+    static std::optional<double> parseSeconds(const std::string& text, double most = kSecondsPerDay);
 
     const std::vector<ToneRecord>& toneLog() const { return toneLog_; }
     void clearToneLog() { toneLog_.clear(); }
@@ -75,15 +81,23 @@ public:
     void waitTone(std::uint64_t tone) override { waitUntil(schedule_.endOf(tone)); }
 
 private:
+    struct ScriptText {
+        std::string text;
+        std::size_t offset = 0;
+        int line = 0;
+    };
     struct Step {
-        enum class Kind { key, wait, idle, call, shot, mouse } kind = Kind::key;
+        enum class Kind { key, wait, idle, call, shot, mouse, script } kind = Kind::key;
         std::uint8_t ascii = 0, scan = 0;
         char32_t unicode = 0;
         double seconds = 0;
         std::function<void()> action;
         std::string path;
         int x = 0, y = 0, buttons = 0;
+        std::shared_ptr<ScriptText> script;  // the rest of a loaded script, not yet read
     };
+    static std::string parseLine(std::string line, int number, std::deque<Step>& out);
+    bool expandScript();
     void runScript(bool programIdle);
 
     Options options_;

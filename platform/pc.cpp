@@ -117,7 +117,7 @@ int Pc::pixel(int x, int y) const {
 // ---- ports -------------------------------------------------------------------------------
 
 std::uint8_t Pc::statusPort() {
-    backend_.idle(IdleKind::busyPoll);
+    idle(IdleKind::busyPoll);
     double t = now_s();
     double line = t * kLineHz;
     double linePhase = line - std::floor(line);

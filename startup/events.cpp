@@ -1,13 +1,12 @@
 #include "startup/events.h"
 
 #include <string>
-#include <utility>
 
-#include "graphics/screen.h"
 #include "machine/machine_state.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
-#include "platform/pc.h"
+#include "runtime/screen.h"
+#include "runtime/traps.h"
 #include "startup/startup.h"
 #include "ui/gen.h"
 #include "ui/help.h"
@@ -16,15 +15,6 @@ namespace zarvoni {
 
 using namespace literals;
 
-namespace {
-
-std::function<void()>& secondTickHandler() {
-    static std::function<void()> handler;
-    return handler;
-}
-
-}  // namespace
-
 void onHelpKey() { showHelp(); }
 
 void onSoundKey() {
@@ -32,19 +22,14 @@ void onSoundKey() {
     m.soundOn = m.soundOn == 1 ? 0 : 1;
 }
 
-void setSecondTickHandler(std::function<void()> handler) { secondTickHandler() = std::move(handler); }
-
 void bindProgramEvents() {
-    Pc& m = pc();
-    m.bindEvent(Event::f1, onHelpKey);
-    m.bindEvent(Event::f2, onSoundKey);
+    onTrap(Trap::f1, onHelpKey);
+    onTrap(Trap::f2, onSoundKey);
     // Looked up at every tick, so the game may hand its handler over after the binding.
-    m.bindEvent(Event::timer, [] {
-        if (secondTickHandler()) secondTickHandler()();
-    });
-    m.setEventState(Event::f2, EventState::on);
-    m.setEventState(Event::f1, EventState::off);
-    m.setEventState(Event::timer, EventState::off);
+    onTrap(Trap::timer, runSecondTick);
+    setTrapState(Trap::f2, TrapState::on);
+    setTrapState(Trap::f1, TrapState::off);
+    setTrapState(Trap::timer, TrapState::off);
 }
 
 void handleRuntimeError(int code) {

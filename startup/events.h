@@ -2,18 +2,12 @@
 // trap and the normal end of the program.
 #pragma once
 
-#include <functional>
-
 namespace zarvoni {
 
 // F1: the help screen over whatever text screen is shown.
 void onHelpKey();
 // F2: sound effects on or off (machineState().soundOn).
 void onSoundKey();
-
-// The one-second timer belongs to the game's lamps. The game hands its handler over here
-// (any time before it first enables the timer); until then the tick does nothing.
-void setSecondTickHandler(std::function<void()> handler);
 
 // Binds F1, F2 and the timer to their handlers on the current machine: F2 enabled, F1 and
 // the timer disabled until the menu and the gamble switch them on.

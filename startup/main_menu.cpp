@@ -4,16 +4,17 @@
 #include <string>
 
 #include "config/settings_dialog.h"
-#include "graphics/screen.h"
 #include "machine/machine_state.h"
 #include "machine/play_game.h"
 #include "machine/random.h"
 #include "platform/cp737.h"
-#include "platform/pc.h"
+#include "runtime/screen.h"
+#include "runtime/traps.h"
 #include "startup/events.h"
 #include "startup/startup.h"
 #include "ui/gen.h"
 #include "ui/mouse.h"
+#include "ui/title_bar.h"
 #include "ui/vertical_menu.h"
 
 namespace zarvoni {
@@ -42,12 +43,6 @@ TextImage& menuBackground() {
 
 }  // namespace
 
-std::string titleBarText() {
-    std::string text = std::string("Zarvoni V5.0") + std::string(bannerCredit());
-    std::size_t left = (80 - text.size()) / 2;
-    return std::string(left, ' ') + text + std::string(80 - left - text.size(), ' ');
-}
-
 void runMainMenu(MainMenuEntry entry) {
     if (entry == MainMenuEntry::fullDrawing) {
         setTextColors(15, 3);
@@ -60,7 +55,7 @@ void runMainMenu(MainMenuEntry entry) {
         std::int16_t choice = item::newGame, escaped = 0;
         machineState().lampPos = 4;
         machineState().winningPair = 2;
-        pc().setEventState(Event::f1, EventState::on);
+        setTrapState(Trap::f1, TrapState::on);
         seedRandomFromTimeOfDay();
         runVerticalMenu(choice, static_cast<std::int16_t>(kMainMenuItems.size()), 11, 30, kMainMenuItems, escaped, 15,
                         2, 0, 7);

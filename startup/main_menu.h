@@ -15,7 +15,4 @@ enum class MainMenuEntry : std::uint8_t {
 // Never returns: the program ends from here (throws ProgramExit).
 [[noreturn]] void runMainMenu(MainMenuEntry entry);
 
-// Row 25: "Zarvoni V5.0" and the banner's credit, centred in 80 characters (code page 737).
-std::string titleBarText();
-
 }  // namespace zarvoni

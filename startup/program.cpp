@@ -3,8 +3,8 @@
 #include <exception>
 #include <new>
 
-#include "graphics/screen.h"
 #include "platform/errors.h"
+#include "runtime/screen.h"
 #include "startup/events.h"
 #include "startup/startup.h"
 #include "ui/gen.h"

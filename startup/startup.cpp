@@ -1,9 +1,9 @@
 #include "startup/startup.h"
+#include "ui/title_bar.h"
 
 #include "config/configuration.h"
 #include "config/settings.h"
-#include "graphics/screen.h"
-#include "integrity/adapter.h"
+#include "dos/host.h"
 #include "integrity/data_check.h"
 #include "integrity/self_check.h"
 #include "machine/machine_state.h"
@@ -11,8 +11,8 @@
 #include "machine/reels.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
-#include "platform/host.h"
-#include "platform/pc.h"
+#include "runtime/adapter.h"
+#include "runtime/screen.h"
 #include "startup/events.h"
 #include "startup/main_menu.h"
 #include "startup/startup_pictures.h"
@@ -22,24 +22,10 @@ namespace zarvoni {
 
 using namespace literals;
 
-std::string_view bannerCredit() { return " - ένας κουλοχέρης για όλους, ξαναγραμμένος για σήμερα"_cp; }
-
 StartupState& startupState() {
     static StartupState state;
     return state;
 }
-
-std::string programDirectoryOf(const std::string& path) {
-    std::string drive, rest = path;
-    if (path.size() >= 2 && path[1] == ':') {
-        drive = path.substr(0, 2);
-        rest = path.substr(2);
-    }
-    std::size_t k = rest.find_last_of('/');
-    return drive + (k == std::string::npos ? std::string() : rest.substr(0, k + 1));
-}
-
-std::string getProgramDirectory() { return programDirectoryOf(runningProgramPath()); }
 
 namespace {
 

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "graphics/gif_decoder.h"
-#include "graphics/icon_loader.h"
-#include "graphics/screen.h"
-#include "integrity/adapter.h"
+#include "formats/gif_decoder.h"
+#include "formats/icon_loader.h"
 #include "platform/cp737.h"
-#include "platform/pc.h"
+#include "runtime/adapter.h"
+#include "runtime/machine_access.h"
+#include "runtime/screen.h"
+#include "runtime/traps.h"
 #include "startup/startup.h"
 
 namespace zarvoni {
@@ -84,12 +85,12 @@ void showTitlePicture() {
     locateCursor(29, 18);
     printText(kTitleDedication, false);
     // The pause polls the clock only; keys and timer events wait for its ends.
-    pc().serviceEvents();
+    serviceTraps();
     waitSeconds(3);
-    pc().serviceEvents();
+    serviceTraps();
     for (int line = 0; line < kTitleScrollLines; ++line) {
         printText("", true);
-        pc().frame();
+        frameStep();
     }
 }
 
@@ -103,7 +104,7 @@ void playOpeningCurtain() {
         desktopImage[0] = static_cast<std::uint8_t>(2 * i);
         restoreTextRect(1, static_cast<std::int16_t>(40 - i), desktopImage);
         // In the window every step is a frame of its own.
-        pc().frame();
+        frameStep();
     }
     desktopImage[0] = 79;
     restoreTextRect(1, 1, desktopImage);

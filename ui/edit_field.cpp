@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "graphics/number_text.h"
-#include "graphics/screen.h"
+#include "runtime/number_text.h"
+#include "runtime/screen.h"
 
 namespace zarvoni {
 

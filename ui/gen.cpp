@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/screen.h"
-#include "integrity/adapter.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
-#include "platform/pc.h"
+#include "runtime/adapter.h"
+#include "runtime/machine_access.h"
+#include "runtime/screen.h"
 
 namespace zarvoni {
 
@@ -19,17 +19,8 @@ namespace {
 
 constexpr int kRowBytes = 160;
 
-// Both text segments lie in the machine's one megabyte; textMemory() is the one the adapter
-// shows, and the other one is reached from it.
-std::uint8_t* memoryAt(std::uint32_t linear) {
-    Pc& m = pc();
-    bool mono = m.adapter() == Adapter::hercules || m.adapter() == Adapter::mda;
-    std::uint32_t shown = mono ? Pc::kMonoTextBase : Pc::kTextBase;
-    return m.textMemory() - shown + linear;
-}
-
 // Save and restore go by the BIOS video mode: 7 is the monochrome text mode.
-std::uint8_t* rectangleMemory() { return memoryAt(pc().peek(0x449) == 7 ? Pc::kMonoTextBase : Pc::kTextBase); }
+std::uint8_t* rectangleMemory() { return textMemoryAt(peekByte(0x449) == 7 ? kMonoTextBase : kColourTextBase); }
 
 std::size_t cellOffset(int row, int column) { return static_cast<std::size_t>((row - 1) * kRowBytes + (column - 1) * 2); }
 
@@ -126,28 +117,27 @@ void restoreTextRect(std::int16_t row, std::int16_t col, const TextImage& buffer
     std::uint8_t* screen = rectangleMemory();
     for (std::size_t k = 0; k < h; ++k)
         std::memcpy(screen + cellOffset(row + static_cast<int>(k), col), &buffer[2 + 2 * w * k], 2 * w);
-    pc().markVideoChanged();
+    markScreenChanged();
 }
 
 void fillTextAttr(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right,
                   std::int16_t attribute, std::int16_t page, std::int16_t noWait) {
-    Pc& m = pc();
-    std::uint16_t controller = m.peekWord(0x463);
+    std::uint16_t controller = peekWord(0x463);
     bool mono = controller == 0x3B4;
-    std::uint32_t base = mono ? Pc::kMonoTextBase : Pc::kTextBase + static_cast<std::uint32_t>(page) * 4096u;
+    std::uint32_t base = mono ? kMonoTextBase : kColourTextBase + static_cast<std::uint32_t>(page) * 4096u;
     // Writing only at the start of a horizontal retrace keeps a CGA from snowing.
     bool wait = noWait == 0 && !mono;
     auto status = static_cast<std::uint16_t>(controller + 6);
     for (int row = top; row <= bottom; ++row)
         for (int column = left; column <= right; ++column) {
             if (wait) {
-                while (m.inPort(status) & 1) {
+                while (inPort(status) & 1) {
                 }
-                while (!(m.inPort(status) & 1)) {
+                while (!(inPort(status) & 1)) {
                 }
             }
             auto at = base + static_cast<std::uint32_t>((row - 1) * kRowBytes + (column - 1) * 2 + 1);
-            m.poke(at, static_cast<std::uint8_t>(attribute));
+            pokeByte(at, static_cast<std::uint8_t>(attribute));
         }
 }
 

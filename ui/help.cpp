@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "graphics/screen.h"
 #include "platform/cp737.h"
+#include "runtime/screen.h"
 #include "ui/message_box.h"
 
 namespace zarvoni {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/screen.h"
 #include "platform/cp737.h"
+#include "runtime/screen.h"
 #include "ui/gen.h"
 #include "ui/mouse.h"
 

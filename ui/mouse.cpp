@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/pc.h"
+#include "runtime/machine_access.h"
 
 namespace zarvoni {
 
@@ -20,31 +20,30 @@ int roundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 }  // namespace
 
 void mouseCall(std::int16_t& m1, std::int16_t& m2, std::int16_t& m3, std::int16_t& m4) {
-    Pc& m = pc();
-    bool decided = m.peek(kDecided) != 0;
+    bool decided = peekByte(kDecided) != 0;
     if (!decided) {
-        std::uint16_t offset = m.peekWord(kVectorOffset), segment = m.peekWord(kVectorOffset + 2);
+        std::uint16_t offset = peekWord(kVectorOffset), segment = peekWord(kVectorOffset + 2);
         // No vector, or one aimed at a lone IRET: a dummy handler, not a driver.
-        if ((offset == 0 && segment == 0) || m.peek(segment * 16u + offset) == kIret) {
-            m.poke(kDecided, 1);
+        if ((offset == 0 && segment == 0) || peekByte(segment * 16u + offset) == kIret) {
+            pokeByte(kDecided, 1);
             return;
         }
-    } else if (m.peek(kPresent) == 0) {
+    } else if (peekByte(kPresent) == 0) {
         return;
     }
-    Regs r;
+    Registers r;
     r.ax = static_cast<std::uint16_t>(m1);
     r.bx = static_cast<std::uint16_t>(m2);
     r.cx = static_cast<std::uint16_t>(m3);
     r.dx = static_cast<std::uint16_t>(m4);
-    m.int33(r);
+    callInterrupt(0x33, r);
     m1 = static_cast<std::int16_t>(r.ax);
     m2 = static_cast<std::int16_t>(r.bx);
     m3 = static_cast<std::int16_t>(r.cx);
     m4 = static_cast<std::int16_t>(r.dx);
     if (!decided) {
-        m.poke(kPresent, r.ax != 0 ? 1 : 0);
-        m.poke(kDecided, 1);
+        pokeByte(kPresent, r.ax != 0 ? 1 : 0);
+        pokeByte(kDecided, 1);
     }
 }
 

@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "graphics/screen.h"
 #include "platform/errors.h"
-#include "platform/pc.h"
+#include "runtime/machine_access.h"
+#include "runtime/screen.h"
+#include "runtime/traps.h"
 #include "ui/gen.h"
 #include "ui/mouse.h"
 
@@ -54,8 +55,8 @@ void runVerticalMenu(std::int16_t& selected, std::int16_t count, std::int16_t to
     for (;;) {
         // A click that was ignored is held down still: let it go first.
         while (readPointer().left) {
-            pc().serviceEvents();
-            pc().idle(IdleKind::keyPoll);
+            serviceTraps();
+            idleForInput();
         }
         std::string key;
         Pointer pointer;

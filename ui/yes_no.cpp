@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "graphics/screen.h"
+#include "runtime/screen.h"
 
 namespace zarvoni {
 

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "integrity/crc32.h"
+#include "formats/crc32.h"
 #include "integrity/self_check.h"
 
 namespace {

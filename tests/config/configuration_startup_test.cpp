@@ -267,3 +267,40 @@ TEST(ConfigurationWriteFailure, FailedSaveKeepsTheOldFileAndEndsThroughTheErrorT
         EXPECT_FALSE(contains(r.screen, "Ρυθμίσεις")) << way.name;
     }
 }
+
+// A file that is there but may not be read (mode 000, for an ordinary user) holds the
+// player's values: no creation prompt, the trap's message, and the file stays as it was.
+TEST(ConfigurationAtStartup, UnreadableFileGoesToTheErrorTrapAndIsNeverWrittenOver) {
+    ProgramDir dir;
+    const std::string mine = "V4.0\r\n 123 \r\n 456 \r\n 30 \r\n 40 \r\n";
+    writeFile(dir.file("ZARVONI.CFG"), mine);
+    fs::permissions(dir.file("ZARVONI.CFG"), fs::perms::none);
+    // "Ναι" to a creation prompt, if one came.
+    ProgramRun r = runLimited(dir, std::string("idle\nkey enter\n") + kToMenu + kQuit, {.asNobody = true, .fileSize_bytes = std::nullopt});
+    if (r.exitCode == 120) GTEST_SKIP() << "cannot run as an ordinary user here";
+    fs::permissions(dir.file("ZARVONI.CFG"), fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ(readFile(dir.file("ZARVONI.CFG")), mine);
+    EXPECT_FALSE(contains(r.screen, "Δεν υπάρχει")) << r.screen;
+    EXPECT_TRUE(contains(joined(r.screen), "'Ανοιγμα Configuration αρχείου ..." + kTrapMessage + kFarewell)) << r.screen;
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+}
+
+// What killed writes left beside the program's files is gone at the next start; what only
+// looks like it (a link under such a name) stays, and so does what it points at.
+TEST(ConfigurationAtStartup, StaleCopiesOfKilledWritesAreRemovedAtTheStart) {
+    ProgramDir dir;
+    writeFile(dir.file("ZARVONI.CFG"), kDefaultFile);
+    const auto before = entries(dir);
+    writeFile(dir.file(".ZARVONI.CFG.a1B2c3"), "half");
+    writeFile(dir.file(".zarvoni-headless.Zz9Yy8"), "half a program");
+    ProgramDir other;
+    writeFile(other.file("THEIRS"), "theirs");
+    fs::create_symlink(other.file("THEIRS"), dir.file(".ZARVONI.CFG.Link01"));
+    ProgramRun r = dir.run(std::string(kToMenu) + kQuit);
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    auto expected = before;
+    expected.push_back(".ZARVONI.CFG.Link01");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(dir), expected);
+    EXPECT_EQ(readFile(other.file("THEIRS")), "theirs");
+}

@@ -10,9 +10,9 @@
 #include "config/configuration.h"
 #include "config/settings.h"
 #include "config/settings_dialog.h"
-#include "graphics/screen.h"
 #include "platform/cp737.h"
 #include "platform/pc.h"
+#include "runtime/screen.h"
 #include "startup/events.h"
 #include "tests/support/headless_pc.h"
 

@@ -8,14 +8,16 @@
 #include <functional>
 #include <string>
 
+#include "dos/dos_files.h"
+#include "dos/host.h"
+#include "formats/icon_loader.h"
 #include "integrity/data_check.h"
-#include "integrity/dos_files.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
-#include "platform/host.h"
-#include "tests/integrity/temp_files.h"
+#include "startup/startup_pictures.h"
 #include "tests/support/headless_pc.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_files.h"
 
 namespace zarvoni::testing {
 namespace {
@@ -140,6 +142,45 @@ TEST_F(DataCheck, ReadErrorGoesToTheErrorTrap) {
         FAIL() << "the read error was swallowed";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.code(), errorCode::deviceIo);
+    }
+}
+
+// Every data file under two spellings with different bytes (the check asks for ".OV1", the
+// game's loader for ".ov1"): the check passes exactly when the icons the game then draws are
+// the shipped ones, that is when both read the same files.
+TEST_F(DataCheck, TheCheckAndTheGameReadTheSameFilesWhateverTheSpelling) {
+    auto upper = [](std::string_view e) {
+        std::string u(e);
+        for (auto& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return u;
+    };
+    for (bool shippedUnderTheChecksSpelling : {true, false}) {
+        SCOPED_TRACE(shippedUnderTheChecksSpelling ? "shipped as .OV1" : "shipped as .ov1");
+        for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove(entry.path());
+        fs::copy_file(shipped(".OVL"), file(".OVL"));
+        for (std::size_t i = 0; i < spriteSlots.size(); ++i) {
+            const std::string_view ext = spriteSlots[i].extension;
+            const std::string decoy = shipped(upper(spriteSlots[(i + 1) % spriteSlots.size()].extension));
+            const std::string real = shipped(upper(ext));
+            fs::copy_file(shippedUnderTheChecksSpelling ? real : decoy, file(upper(ext)));
+            fs::copy_file(shippedUnderTheChecksSpelling ? decoy : real, file(ext));
+        }
+        setScreenMode(ScreenMode::text80x25);
+        const bool passed = check() == -1;
+
+        setScreenMode(ScreenMode::graphics640x480);
+        bool drawnAsShipped = true;
+        for (const SpriteSlot& slot : spriteSlots) {
+            std::int16_t drawn = 1, reference = 1;
+            loadIconImage(file(slot.extension), 0, 0, drawn);
+            loadIconImage(shipped(upper(slot.extension)), 40, 0, reference);
+            ASSERT_EQ(drawn, 0);
+            ASSERT_EQ(reference, 0);
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x) drawnAsShipped = drawnAsShipped && machine.pixel(x, y) == machine.pixel(40 + x, y);
+        }
+        EXPECT_EQ(passed, drawnAsShipped);
+        EXPECT_EQ(passed, shippedUnderTheChecksSpelling);
     }
 }
 

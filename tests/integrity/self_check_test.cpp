@@ -9,15 +9,15 @@
 #include <random>
 #include <string>
 
-#include "integrity/crc32.h"
-#include "integrity/dos_files.h"
+#include "dos/dos_files.h"
+#include "dos/host.h"
+#include "formats/crc32.h"
 #include "integrity/self_check.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
-#include "platform/host.h"
-#include "tests/integrity/temp_files.h"
 #include "tests/support/headless_pc.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_files.h"
 
 namespace zarvoni::testing {
 namespace {

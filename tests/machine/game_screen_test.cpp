@@ -8,6 +8,7 @@
 #include "startup/events.h"
 #include "startup/main_menu.h"
 #include "tests/machine/machine_fixture.h"
+#include "ui/title_bar.h"
 
 using namespace zarvoni;
 using namespace zarvoni::literals;

@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "graphics/screen.h"
 #include "machine/machine_state.h"
-#include "machine/reels.h"
 #include "machine/random.h"
+#include "machine/reels.h"
 #include "platform/pc.h"
+#include "runtime/screen.h"
 #include "tests/support/headless_pc.h"
 
 namespace zarvoni::testing {

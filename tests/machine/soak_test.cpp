@@ -13,7 +13,6 @@
 #include <string>
 
 #include "config/settings.h"
-#include "graphics/screen.h"
 #include "machine/cris_cross.h"
 #include "machine/gamble.h"
 #include "machine/game_screen.h"
@@ -28,6 +27,7 @@
 #include "machine/win_transfer.h"
 #include "platform/headless_backend.h"
 #include "platform/pc.h"
+#include "runtime/screen.h"
 #include "tests/machine/machine_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -132,8 +132,10 @@ PayRange lowerSpinPay(const MachineState& m) {
     return {base, base, 1};
 }
 
-PayRange upperSpinPay(const MachineState& m) {
-    UpperView v = upperView(m.upperPos, m.stakeLevel);
+// The pay of the view at the level the spin was played at: the chooser may already have
+// lowered the stake after it.
+PayRange upperSpinPay(const MachineState& m, std::int16_t spinLevel) {
+    UpperView v = upperView(m.upperPos, spinLevel);
     return {upperViewAmount(v, constantK(1)), upperViewAmount(v, constantK(25)), 8};
 }
 
@@ -251,7 +253,7 @@ protected:
         spinPending = false;
         ++tally.upperSpins;
         if (m.spinWin > 0) ++tally.upperWins;
-        EXPECT_TRUE(upperSpinPay(m).holds(m.spinWin)) << m.spinWin;
+        EXPECT_TRUE(upperSpinPay(m, spinLevel).holds(m.spinWin)) << m.spinWin;
         EXPECT_EQ(creditAfter, spinCredit - 4 * spinLevel + m.spinWin);
     }
 

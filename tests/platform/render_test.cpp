@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "graphics/screen.h"
+#include "runtime/screen.h"
 #include "tests/support/headless_pc.h"
 
 using namespace zarvoni;

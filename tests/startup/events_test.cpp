@@ -5,6 +5,7 @@
 #include "machine/machine_state.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
+#include "runtime/traps.h"
 #include "startup/startup.h"
 #include "tests/support/headless_pc.h"
 #include "ui/gen.h"

@@ -5,16 +5,17 @@
 #include <functional>
 
 #include "config/settings.h"
-#include "graphics/screen.h"
 #include "machine/machine_state.h"
 #include "platform/cp737.h"
 #include "platform/pc.h"
+#include "runtime/screen.h"
 #include "startup/events.h"
 #include "startup/main_menu.h"
 #include "startup/program.h"
 #include "startup/startup.h"
 #include "tests/support/headless_pc.h"
 #include "ui/gen.h"
+#include "ui/title_bar.h"
 
 using namespace zarvoni;
 using zarvoni::testing::HeadlessPc;

@@ -4,10 +4,10 @@
 #include <new>
 #include <stdexcept>
 
-#include "graphics/screen.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
 #include "platform/headless_backend.h"
+#include "runtime/screen.h"
 #include "startup/events.h"
 #include "startup/program.h"
 #include "startup/startup.h"

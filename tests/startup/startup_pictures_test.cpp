@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "graphics/icon_loader.h"
-#include "graphics/screen.h"
+#include "formats/icon_loader.h"
 #include "platform/errors.h"
+#include "runtime/screen.h"
 #include "startup/startup.h"
 #include "startup/startup_pictures.h"
 #include "tests/support/headless_pc.h"

@@ -6,12 +6,13 @@
 #include <fstream>
 #include <string>
 
+#include "dos/host.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
-#include "platform/host.h"
 #include "startup/startup.h"
 #include "tests/support/headless_pc.h"
 #include "tests/support/run_program.h"
+#include "ui/title_bar.h"
 
 namespace zarvoni::testing {
 namespace {

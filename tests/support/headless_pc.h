@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "graphics/screen.h"
 #include "platform/headless_backend.h"
 #include "platform/pc.h"
+#include "runtime/screen.h"
 
 namespace zarvoni::testing {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/screen.h"
 #include "platform/pc.h"
+#include "runtime/screen.h"
 #include "tests/support/headless_pc.h"
 
 namespace zarvoni::testing {

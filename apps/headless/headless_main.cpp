@@ -1,0 +1,162 @@
+// zarvoni-headless: runs the whole program on the emulated PC without a window, from a key
+// script, on a virtual clock. Writes the final text screen (UTF-8) to standard output and,
+// on request, screenshots, the tone log and the final screen to files.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "platform/headless_backend.h"
+#include "platform/pc.h"
+#include "apps/session/session.h"
+#include "platform/png_writer.h"
+#include "platform/recording.h"
+#include "runtime/screen.h"
+#include "startup/program.h"
+
+using namespace zarvoni;
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: zarvoni-headless [--script FILE|-] [--tones FILE] [--screen FILE] [--final-shot FILE.png]\n"
+                 "                        [--time-of-day SECONDS] [--adapter vga|ega|cga|hercules|mda]\n"
+                 "                        [--mouse none|iret|present|zero] [--idle-limit SECONDS]\n"
+                 "                        [--record FILE] [--verify]\n"
+                 "Script steps, one a line: key NAME|CHAR, text UTF-8, wait SECONDS, idle, shot FILE.png,\n"
+                 "mouse X Y BUTTONS. The exit code is the program's; 124 if it waited for a key after the\n"
+                 "script ended; 2 for a bad option, script step or recording.\n"
+                 "A recording (zarvoni --record FILE) given as the script is replayed as fast as it goes;\n"
+                 "its start sets the machine. --verify compares the replay with the recording's checks and\n"
+                 "says whether it matched: exit code 0 if it did, 1 if not. --record FILE writes this run\n"
+                 "as a recording.\n");
+}
+
+// A bad option or script: one line that names it, and exit code 2.
+constexpr int kBadUsage = 2;
+[[noreturn]] void refuse(const std::string& why) {
+    std::fprintf(stderr, "zarvoni-headless: %s (see --help)\n", why.c_str());
+    std::exit(kBadUsage);
+}
+
+double secondsOption(const std::string& option, const std::string& text, double most) {
+    if (std::optional<double> v = HeadlessBackend::parseSeconds(text, most)) return *v;
+    refuse(option + " needs seconds from 0 to " + std::to_string(static_cast<long>(most)) + ", not '" + text + "'");
+}
+
+template <class T>
+T choice(const std::string& option, const std::string& text, std::optional<T> (*byName)(const std::string&)) {
+    if (std::optional<T> value = byName(text)) return *value;
+    refuse("unknown " + option + " '" + text + "'");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string scriptPath, tonesPath, screenPath, finalShot, recordPath;
+    bool verify = false;
+    HeadlessBackend::Options options;
+    Adapter adapter = Adapter::vga;
+    MouseDriver mouse = MouseDriver::none;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) refuse(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--script") scriptPath = next();
+        else if (a == "--tones") tonesPath = next();
+        else if (a == "--screen") screenPath = next();
+        else if (a == "--final-shot") finalShot = next();
+        else if (a == "--record") recordPath = next();
+        else if (a == "--verify") verify = true;
+        else if (a == "--time-of-day") {
+            options.timeOfDay_s = secondsOption(a, next(), HeadlessBackend::kSecondsPerDay);
+            if (options.timeOfDay_s >= HeadlessBackend::kSecondsPerDay) refuse("--time-of-day must be below 86400");
+        } else if (a == "--idle-limit") options.idleLimit_s = secondsOption(a, next(), HeadlessBackend::kSecondsPerDay);
+        else if (a == "--adapter") adapter = choice(a, next(), adapterByName);
+        else if (a == "--mouse") mouse = choice(a, next(), mouseByName);
+        else if (a == "--help" || a == "-h") { usage(); return 0; }
+        else refuse("unknown option '" + a + "'");
+    }
+    // A long script's tones would fill memory for nothing when nobody asked for them.
+    options.keepToneLog = !tonesPath.empty();
+    HeadlessBackend backend(options);
+    std::unique_ptr<SessionReplay> replay;
+    ReplayDirectory replayDirectory;
+    if (!scriptPath.empty()) {
+        std::stringstream text;
+        if (scriptPath == "-") text << std::cin.rdbuf();
+        else {
+            std::ifstream in(scriptPath);
+            if (!in) refuse("cannot read the script " + scriptPath);
+            text << in.rdbuf();
+        }
+        if (isRecording(text.str())) {
+            Recording recording;
+            std::string error = parseRecording(text.str(), recording);
+            if (!error.empty()) refuse(scriptPath + ": " + error);
+            // The recording's machine, whatever the command line says.
+            const RecordingStart& start = recording.start;
+            backend.setTimeOfDayAtStart(start.timeOfDay_s);
+            backend.setKeyPollToFrame(start.keyPollToFrame);
+            backend.setKeyPollQuantum(start.keyPollQuantum_s);
+            adapter = start.adapter;
+            mouse = start.mouse;
+            std::string why = replayDirectory.prepare(start);
+            if (!why.empty()) {
+                std::fprintf(stderr, "zarvoni-headless: %s\n", why.c_str());
+                return 1;
+            }
+            replay = std::make_unique<SessionReplay>(std::move(recording));
+        } else {
+            std::string error = backend.loadScript(std::move(text).str());
+            if (!error.empty()) refuse(error);
+        }
+    }
+    if (verify && !replay) refuse("--verify needs a recording as the script");
+    SessionRecorder recorder;
+    SessionRecorder* recording = recordPath.empty() ? nullptr : &recorder;
+    if (recording) {
+        std::string error = recorder.open(recordPath);
+        if (!error.empty()) refuse(error);
+    }
+    Pc machine(backend, adapter);
+    PcScope scope(machine);
+    resetScreenState();
+    machine.installMouse(mouse);
+    if (recording)
+        recorder.writeStart(recordingStartOf(machine, backend.timeOfDayAtStart_s(), options.keyPollToFrame, options.keyPollQuantum_s));
+    beginSession(machine, recording, replay.get());
+    int code = 0;
+    try {
+        code = runProgram();
+    } catch (const ScriptExhausted& e) {
+        std::fprintf(stderr, "zarvoni-headless: the program waited for a key after the script ended (at %.3f s)\n", e.at_s);
+        code = 124;
+    }
+    endSession(machine, recording, replay.get(), code);
+    if (replay) std::fprintf(stderr, "zarvoni-headless: %s\n", replay->verdict().c_str());
+    std::string screen = machine.textScreenUtf8();
+    std::fwrite(screen.data(), 1, screen.size(), stdout);
+    if (!screenPath.empty()) std::ofstream(screenPath) << screen;
+    if (!finalShot.empty()) writeScreenshot(finalShot);
+    if (!tonesPath.empty()) {
+        std::ofstream out(tonesPath);
+        out << "# frequency_hz start_s length_s\n";
+        char line[96];
+        for (const auto& t : backend.toneLog()) {
+            std::snprintf(line, sizeof line, "%.3f %.6f %.6f\n", t.frequency_hz, t.start_s, t.length_s);
+            out << line;
+        }
+    }
+    if (verify) return replay->matched() ? 0 : 1;
+    return code;
+}

@@ -1,0 +1,32 @@
+#include "dos/host.h"
+
+#include <filesystem>
+
+namespace zarvoni {
+
+namespace {
+std::string overridePath;
+}
+
+std::string runningProgramPath() {
+    if (!overridePath.empty()) return overridePath;
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : p.string();
+}
+
+void overrideRunningProgramPath(const std::string& path) { overridePath = path; }
+
+std::string programDirectoryOf(const std::string& path) {
+    std::string drive, rest = path;
+    if (path.size() >= 2 && path[1] == ':') {
+        drive = path.substr(0, 2);
+        rest = path.substr(2);
+    }
+    std::size_t k = rest.find_last_of('/');
+    return drive + (k == std::string::npos ? std::string() : rest.substr(0, k + 1));
+}
+
+std::string getProgramDirectory() { return programDirectoryOf(runningProgramPath()); }
+
+}  // namespace zarvoni

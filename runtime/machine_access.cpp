@@ -1,0 +1,48 @@
+#include "runtime/machine_access.h"
+
+#include "platform/errors.h"
+#include "platform/pc.h"
+
+namespace zarvoni {
+
+std::uint8_t peekByte(std::uint32_t linear) { return pc().peek(linear); }
+std::uint16_t peekWord(std::uint32_t linear) { return pc().peekWord(linear); }
+void pokeByte(std::uint32_t linear, std::uint8_t value) { pc().poke(linear, value); }
+std::uint8_t inPort(std::uint16_t port) { return pc().inPort(port); }
+
+std::uint8_t* textMemoryAt(std::uint32_t linear) {
+    // Both text segments lie in the machine's one megabyte; textMemory() is the one the
+    // adapter shows, and the other one is reached from it.
+    Pc& m = pc();
+    bool mono = m.adapter() == Adapter::hercules || m.adapter() == Adapter::mda;
+    std::uint32_t shown = mono ? kMonoTextBase : kColourTextBase;
+    return m.textMemory() - shown + linear;
+}
+
+void markScreenChanged() { pc().markVideoChanged(); }
+
+void callInterrupt(int number, Registers& registers) {
+    Regs r;
+    r.ax = registers.ax;
+    r.bx = registers.bx;
+    r.cx = registers.cx;
+    r.dx = registers.dx;
+    switch (number) {
+        case 0x10: pc().int10(r); break;
+        case 0x33: pc().int33(r); break;
+        default: throw invalidArgument("interrupt");
+    }
+    registers.ax = r.ax;
+    registers.bx = r.bx;
+    registers.cx = r.cx;
+    registers.dx = r.dx;
+}
+
+double clockNow_s() { return pc().now_s(); }
+double secondsSinceMidnight() { return pc().secondsSinceMidnight(); }
+void waitUntil(double t_s) { pc().waitUntil(t_s); }
+void frameStep() { pc().frame(); }
+int keysWaiting() { return pc().keysWaiting(); }
+void idleForInput() { pc().idle(IdleKind::keyPoll); }
+
+}  // namespace zarvoni

@@ -1,0 +1,556 @@
+#include "runtime/screen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/errors.h"
+#include "platform/pc.h"
+
+namespace zarvoni {
+
+std::array<Picture, kSpriteSlots> spriteStore;
+
+namespace {
+
+struct MusicState {
+    bool foreground = true;
+    int tempo = 120;
+    int length = 4;
+    int octave = 4;
+    enum class Articulation { normal, legato, staccato } articulation = Articulation::normal;
+};
+
+struct ScreenState {
+    ScreenMode mode = ScreenMode::text80x25;
+    int foreground = 7;
+    int background = 0;
+    // The cursor stands after the last column: the next character goes to a new line.
+    bool pendingWrap = false;
+    MusicState music;
+};
+
+ScreenState state;
+
+// Standard colour number → the EGA colour code a palette register needs for it.
+constexpr std::array<std::uint8_t, 16> kStandardEgaCodes = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                                            0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+bool graphics() { return state.mode != ScreenMode::text80x25; }
+int columns() { return pc().textColumns(); }
+int rows() { return pc().textRows(); }
+
+void requireGraphics(const char* what) {
+    if (!graphics()) throw invalidArgument(std::string(what) + " needs a graphics screen");
+}
+
+std::uint8_t textAttribute() {
+    int fg = state.foreground;
+    std::uint8_t blink = fg >= 16 ? 0x80 : 0;
+    return static_cast<std::uint8_t>(blink | ((state.background & 7) << 4) | (fg & 15));
+}
+
+void putPlanarPixel(Pc& m, int x, int y, int colour) {
+    std::size_t off = static_cast<std::size_t>(y * m.bytesPerLine() + (x >> 3));
+    std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
+    for (int p = 0; p < 4; ++p) {
+        std::uint8_t& b = m.planes(p)[off];
+        b = (colour >> p) & 1 ? (b | bit) : (b & ~bit);
+    }
+}
+
+// Direct plane writes bypass Pc::poke; say the picture changed.
+void touch(Pc& m) { m.markVideoChanged(); }
+
+void scrollUp() {
+    Pc& m = pc();
+    if (!graphics()) {
+        std::uint8_t* t = m.textMemory();
+        std::memmove(t, t + 160, 160 * 24);
+        std::uint8_t attr = textAttribute() & 0x7F;
+        for (int c = 0; c < 80; ++c) {
+            t[24 * 160 + c * 2] = ' ';
+            t[24 * 160 + c * 2 + 1] = attr;
+        }
+        m.markVideoChanged();
+        return;
+    }
+    int bpl = m.bytesPerLine(), cell = m.cellHeight(), h = m.pixelHeight();
+    for (int p = 0; p < 4; ++p) {
+        std::uint8_t* plane = m.planes(p);
+        std::memmove(plane, plane + static_cast<std::size_t>(cell * bpl), static_cast<std::size_t>((h - cell) * bpl));
+        std::memset(plane + static_cast<std::size_t>((h - cell) * bpl), 0, static_cast<std::size_t>(cell * bpl));
+    }
+    touch(m);
+}
+
+void newLine() {
+    Pc& m = pc();
+    state.pendingWrap = false;
+    m.cursor().column = 0;
+    if (m.cursor().row >= rows() - 1) {
+        m.cursor().row = rows() - 1;
+        scrollUp();
+    } else {
+        ++m.cursor().row;
+    }
+}
+
+void putCharacter(std::uint8_t ch) {
+    Pc& m = pc();
+    if (state.pendingWrap) newLine();
+    int r = m.cursor().row, c = m.cursor().column;
+    if (!graphics()) {
+        std::uint32_t at = Pc::kTextBase + static_cast<std::uint32_t>((r * 80 + c) * 2);
+        if (m.adapter() == Adapter::hercules || m.adapter() == Adapter::mda) at = Pc::kMonoTextBase + static_cast<std::uint32_t>((r * 80 + c) * 2);
+        m.poke(at, ch);
+        m.poke(at + 1, textAttribute());
+    } else {
+        int cell = m.cellHeight(), bpl = m.bytesPerLine();
+        const std::uint8_t* glyph = cell == 16 ? &Pc::font8x16()[static_cast<std::size_t>(ch) * 16] : &Pc::font8x8()[static_cast<std::size_t>(ch) * 8];
+        for (int y = 0; y < cell; ++y) {
+            std::size_t off = static_cast<std::size_t>((r * cell + y) * bpl + c);
+            for (int p = 0; p < 4; ++p) m.planes(p)[off] = (state.foreground >> p) & 1 ? glyph[y] : 0;
+        }
+        touch(m);
+    }
+    if (c + 1 >= columns()) {
+        m.cursor().column = columns() - 1;
+        state.pendingWrap = true;
+    } else {
+        m.cursor().column = c + 1;
+    }
+}
+
+// Sprites: each plane row of a picture up to 56 pixels wide fits one 64-bit word, so a row
+// is a few word operations instead of a loop over bytes.
+template <PutAction action>
+inline std::uint64_t combine(std::uint64_t d, std::uint64_t bits, std::uint64_t mask) {
+    if constexpr (action == PutAction::copy) return (d & ~mask) | (bits & mask);
+    else if constexpr (action == PutAction::invertedCopy) return (d & ~mask) | (~bits & mask);
+    else if constexpr (action == PutAction::orPixels) return d | (bits & mask);
+    else if constexpr (action == PutAction::andPixels) return d & (bits | ~mask);
+    else return d ^ (bits & mask);
+}
+
+template <PutAction action>
+void putNarrow(Pc& m, int x, int y, const Picture& picture, int w, int h) {
+    const int strip = (w + 7) / 8, bpl = m.bytesPerLine(), shift = x & 7;
+    // Big-endian view: the leftmost pixel is the top bit, so a shift moves pixels right.
+    const std::uint64_t maskBE = (~0ull << (64 - w)) >> shift;
+    const std::uint64_t maskLE = __builtin_bswap64(maskBE);  // the same mask in memory order
+    const std::size_t size = picture.size();
+    std::array<std::uint8_t*, 4> planes{m.planes(0), m.planes(1), m.planes(2), m.planes(3)};
+    std::size_t at = 4;
+    std::size_t rowStart = static_cast<std::size_t>(y * bpl + (x >> 3));
+    if constexpr (action == PutAction::copy) {
+        if (shift == 0 && w == 32) {
+            // The reel symbols: whole bytes in place, the picture's bytes are the screen's.
+            const std::uint8_t* src = &picture[at];
+            for (int row = 0; row < h; ++row, rowStart += static_cast<std::size_t>(bpl), src += 16) {
+                std::memcpy(planes[0] + rowStart, src, 4);
+                std::memcpy(planes[1] + rowStart, src + 4, 4);
+                std::memcpy(planes[2] + rowStart, src + 8, 4);
+                std::memcpy(planes[3] + rowStart, src + 12, 4);
+            }
+            return;
+        }
+    }
+    for (int row = 0; row < h; ++row, rowStart += static_cast<std::size_t>(bpl)) {
+        for (int p = 0; p < 4; ++p, at += static_cast<std::size_t>(strip)) {
+            std::uint64_t bits;
+            if (at + 8 <= size) {
+                std::memcpy(&bits, &picture[at], 8);
+            } else {
+                bits = 0;
+                std::memcpy(&bits, &picture[at], static_cast<std::size_t>(strip));
+            }
+            std::uint8_t* dst = planes[static_cast<std::size_t>(p)] + rowStart;
+            std::uint64_t d;
+            std::memcpy(&d, dst, 8);
+            if (shift == 0) {
+                // Byte-aligned: pixels stay in their bytes, no reordering needed.
+                d = combine<action>(d, bits, maskLE);
+            } else {
+                d = __builtin_bswap64(combine<action>(__builtin_bswap64(d), __builtin_bswap64(bits) >> shift, maskBE));
+            }
+            std::memcpy(dst, &d, 8);
+        }
+    }
+}
+
+}  // namespace
+
+void resetScreenState() {
+    state = ScreenState{};
+    for (auto& slot : spriteStore) slot.clear();
+    if (hasPc()) {
+        VideoMode v = pc().videoMode();
+        state.mode = v == VideoMode::graphics640x480x16 ? ScreenMode::graphics640x480
+                   : v == VideoMode::graphics320x200x16 ? ScreenMode::graphics320x200 : ScreenMode::text80x25;
+    }
+}
+
+void setScreenMode(ScreenMode mode) {
+    Pc& m = pc();
+    switch (mode) {
+        case ScreenMode::text80x25: m.setVideoMode(VideoMode::text80x25); break;
+        case ScreenMode::graphics320x200: m.setVideoMode(VideoMode::graphics320x200x16); break;
+        case ScreenMode::graphics640x480: m.setVideoMode(VideoMode::graphics640x480x16); break;
+    }
+    state.mode = mode;
+    state.pendingWrap = false;
+    state.foreground = mode == ScreenMode::text80x25 ? 7 : 15;
+    state.background = 0;
+}
+
+ScreenMode currentScreenMode() { return state.mode; }
+
+void setTextWidth(int columnCount) {
+    if (columnCount != 80) throw invalidArgument("text width " + std::to_string(columnCount));
+    if (graphics()) setScreenMode(ScreenMode::text80x25);
+}
+
+void setTextColors(int foreground, std::optional<int> background) {
+    if (!graphics()) {
+        if (foreground < 0 || foreground > 31) throw invalidArgument("foreground " + std::to_string(foreground));
+        if (background && (*background < 0 || *background > 15)) throw invalidArgument("background " + std::to_string(*background));
+        state.foreground = foreground;
+        if (background) state.background = *background;
+        return;
+    }
+    if (foreground < 0 || foreground > 15) throw invalidArgument("drawing colour " + std::to_string(foreground));
+    state.foreground = foreground;
+}
+
+int currentForeground() { return state.foreground; }
+int currentBackground() { return state.background; }
+
+void locateCursor(std::optional<int> row, std::optional<int> column, std::optional<int> shown,
+                  std::optional<int> firstLine, std::optional<int> lastLine) {
+    Pc& m = pc();
+    if (row && (*row < 1 || *row > rows())) throw invalidArgument("cursor row " + std::to_string(*row));
+    if (column && (*column < 1 || *column > columns())) throw invalidArgument("cursor column " + std::to_string(*column));
+    if (shown && *shown != 0 && *shown != 1) throw invalidArgument("cursor visibility");
+    if ((firstLine && (*firstLine < 0 || *firstLine > 31)) || (lastLine && (*lastLine < 0 || *lastLine > 31)))
+        throw invalidArgument("cursor shape");
+    if (row) m.cursor().row = *row - 1;
+    if (column) m.cursor().column = *column - 1;
+    if (row || column) state.pendingWrap = false;
+    if (shown) m.cursor().shown = *shown == 1;
+    if (firstLine) m.cursor().firstLine = *firstLine;
+    if (lastLine) m.cursor().lastLine = *lastLine;
+    if (firstLine && !lastLine) m.cursor().lastLine = *firstLine;
+    touch(m);
+}
+
+int cursorRow() { return pc().cursor().row + 1; }
+int cursorColumn() { return pc().cursor().column + 1; }
+
+int readTextCell(int row, int column, int what) {
+    if (row < 1 || row > 25 || column < 1 || column > 80) throw invalidArgument("text cell");
+    if (what != 0 && what != 1) throw invalidArgument("text cell part");
+    return pc().textMemory()[((row - 1) * 80 + (column - 1)) * 2 + what];
+}
+
+void printText(std::string_view text, bool lineEnd) {
+    for (char ch : text) putCharacter(static_cast<std::uint8_t>(ch));
+    if (lineEnd) newLine();
+}
+
+std::string numberText(double value) {
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.0f", std::fabs(value));
+    return std::string(value < 0 ? "-" : " ") + digits + " ";
+}
+
+void printNumber(double value, bool lineEnd) { printText(numberText(value), lineEnd); }
+
+void plotPixel(int x, int y, int colour) {
+    requireGraphics("plotPixel");
+    Pc& m = pc();
+    if (x < 0 || y < 0 || x >= m.pixelWidth() || y >= m.pixelHeight()) return;  // clipped, as on screen
+    putPlanarPixel(m, x, y, colour & 15);
+    touch(m);
+}
+
+void drawLine(int x1, int y1, int x2, int y2, int colour, LineShape shape) {
+    requireGraphics("drawLine");
+    Pc& m = pc();
+    int w = m.pixelWidth(), h = m.pixelHeight();
+    auto put = [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < w && y < h) putPlanarPixel(m, x, y, colour & 15);
+    };
+    if (shape == LineShape::line) {
+        int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1), sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+        int err = dx + dy, x = x1, y = y1;
+        for (;;) {
+            put(x, y);
+            if (x == x2 && y == y2) break;
+            int e2 = 2 * err;
+            if (e2 >= dy) { err += dy; x += sx; }
+            if (e2 <= dx) { err += dx; y += sy; }
+        }
+    } else {
+        int left = std::min(x1, x2), right = std::max(x1, x2), top = std::min(y1, y2), bottom = std::max(y1, y2);
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (shape == LineShape::filledBox || y == top || y == bottom || x == left || x == right) put(x, y);
+    }
+    touch(m);
+}
+
+void floodFill(int x, int y, int fillColour, std::optional<int> borderColour) {
+    requireGraphics("floodFill");
+    Pc& m = pc();
+    int w = m.pixelWidth(), h = m.pixelHeight();
+    int border = borderColour.value_or(fillColour) & 15;
+    fillColour &= 15;
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
+    if (m.pixel(x, y) == border) return;
+    std::vector<std::uint8_t> seen(static_cast<std::size_t>(w) * h, 0);
+    std::vector<std::pair<int, int>> todo{{x, y}};
+    auto open = [&](int px, int py) { return !seen[static_cast<std::size_t>(py) * w + px] && m.pixel(px, py) != border; };
+    while (!todo.empty()) {
+        auto [sx, sy] = todo.back();
+        todo.pop_back();
+        if (!open(sx, sy)) continue;
+        int l = sx, r = sx;
+        while (l > 0 && open(l - 1, sy)) --l;
+        while (r < w - 1 && open(r + 1, sy)) ++r;
+        for (int px = l; px <= r; ++px) {
+            seen[static_cast<std::size_t>(sy) * w + px] = 1;
+            putPlanarPixel(m, px, sy, fillColour);
+        }
+        for (int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= h) continue;
+            for (int px = l; px <= r; ++px)
+                if (open(px, ny) && (px == l || !open(px - 1, ny))) todo.emplace_back(px, ny);
+        }
+    }
+    touch(m);
+}
+
+std::size_t pictureSize(int width, int height) { return 4 + static_cast<std::size_t>(height) * 4 * static_cast<std::size_t>((width + 7) / 8); }
+
+void captureImage(int x1, int y1, int x2, int y2, Picture& target) {
+    requireGraphics("captureImage");
+    Pc& m = pc();
+    int left = std::min(x1, x2), right = std::max(x1, x2), top = std::min(y1, y2), bottom = std::max(y1, y2);
+    if (left < 0 || top < 0 || right >= m.pixelWidth() || bottom >= m.pixelHeight()) throw invalidArgument("capture outside the screen");
+    int w = right - left + 1, h = bottom - top + 1, strip = (w + 7) / 8, bpl = m.bytesPerLine();
+    target.assign(pictureSize(w, h), 0);
+    target[0] = static_cast<std::uint8_t>(w & 0xFF);
+    target[1] = static_cast<std::uint8_t>(w >> 8);
+    target[2] = static_cast<std::uint8_t>(h & 0xFF);
+    target[3] = static_cast<std::uint8_t>(h >> 8);
+    int shift = left & 7;
+    for (int row = 0; row < h; ++row) {
+        for (int p = 0; p < 4; ++p) {
+            const std::uint8_t* src = m.planes(p) + static_cast<std::size_t>((top + row) * bpl + (left >> 3));
+            std::uint8_t* dst = &target[4 + static_cast<std::size_t>((row * 4 + p) * strip)];
+            for (int b = 0; b < strip; ++b) {
+                unsigned v = static_cast<unsigned>(src[b] << shift);
+                if (shift && (left >> 3) + b + 1 < bpl) v |= src[b + 1] >> (8 - shift);
+                dst[b] = static_cast<std::uint8_t>(v);
+            }
+            int spare = strip * 8 - w;  // the bits past the width are 0
+            if (spare) dst[strip - 1] &= static_cast<std::uint8_t>(0xFF << spare);
+        }
+    }
+}
+
+void putImage(int x, int y, const Picture& picture, PutAction action) {
+    requireGraphics("putImage");
+    Pc& m = pc();
+    if (picture.size() < 4) throw invalidArgument("empty picture");
+    int w = picture[0] | (picture[1] << 8), h = picture[2] | (picture[3] << 8);
+    int strip = (w + 7) / 8, bpl = m.bytesPerLine();
+    if (w == 0 || h == 0 || picture.size() < pictureSize(w, h)) throw invalidArgument("damaged picture");
+    if (x < 0 || y < 0 || x + w > m.pixelWidth() || y + h > m.pixelHeight()) throw invalidArgument("picture does not fit the screen");
+    int shift = x & 7;
+    if (w + shift <= 56) {
+        switch (action) {
+            case PutAction::copy: putNarrow<PutAction::copy>(m, x, y, picture, w, h); break;
+            case PutAction::invertedCopy: putNarrow<PutAction::invertedCopy>(m, x, y, picture, w, h); break;
+            case PutAction::orPixels: putNarrow<PutAction::orPixels>(m, x, y, picture, w, h); break;
+            case PutAction::andPixels: putNarrow<PutAction::andPixels>(m, x, y, picture, w, h); break;
+            case PutAction::xorPixels: putNarrow<PutAction::xorPixels>(m, x, y, picture, w, h); break;
+        }
+        touch(m);
+        return;
+    }
+    int lastBits = w - (strip - 1) * 8;  // valid bits in the last strip byte
+    for (int row = 0; row < h; ++row) {
+        for (int p = 0; p < 4; ++p) {
+            const std::uint8_t* src = &picture[4 + static_cast<std::size_t>((row * 4 + p) * strip)];
+            std::uint8_t* dst = m.planes(p) + static_cast<std::size_t>((y + row) * bpl + (x >> 3));
+            for (int b = 0; b <= strip; ++b) {
+                // Source bits of this screen byte, and which of them belong to the picture.
+                unsigned cur = b < strip ? src[b] : 0, prev = b > 0 ? src[b - 1] : 0;
+                unsigned curMask = b < strip ? (b == strip - 1 ? (0xFF00u >> lastBits) & 0xFF : 0xFF) : 0;
+                unsigned prevMask = b > 0 ? (b - 1 == strip - 1 ? (0xFF00u >> lastBits) & 0xFF : 0xFF) : 0;
+                unsigned bits = ((cur >> shift) | (prev << (8 - shift))) & 0xFF;
+                unsigned mask = ((curMask >> shift) | (prevMask << (8 - shift))) & 0xFF;
+                if (shift == 0) { bits = cur; mask = curMask; }
+                if (!mask) continue;
+                std::uint8_t& d = dst[b];
+                unsigned v = d;
+                switch (action) {
+                    case PutAction::copy: v = (v & ~mask) | (bits & mask); break;
+                    case PutAction::invertedCopy: v = (v & ~mask) | (~bits & mask); break;
+                    case PutAction::orPixels: v |= bits & mask; break;
+                    case PutAction::andPixels: v &= bits | ~mask; break;
+                    case PutAction::xorPixels: v ^= bits & mask; break;
+                }
+                d = static_cast<std::uint8_t>(v);
+            }
+        }
+    }
+    touch(m);
+}
+
+void setPaletteEntry(int colourNumber, int colour) {
+    if (colourNumber < 0 || colourNumber > 15 || colour < 0 || colour > 15) throw invalidArgument("palette entry");
+    Pc& m = pc();
+    if (state.mode == ScreenMode::graphics640x480) {
+        m.setDac(colourNumber, m.dac()[static_cast<std::size_t>(colour)]);
+        return;
+    }
+    m.setPaletteRegister(colourNumber, kStandardEgaCodes[static_cast<std::size_t>(colour)]);
+}
+
+std::string pollKey() {
+    Pc& m = pc();
+    m.serviceEvents();
+    std::uint8_t ascii = 0, scan = 0;
+    if (m.takeKey(ascii, scan)) {
+        // Enhanced keyboards give their grey keys as E0h and a scan code; a typed ω is E0h
+        // with no scan code and stays a character.
+        if (ascii == 0 || (ascii == 0xE0 && scan != 0)) return std::string(1, '\0') + static_cast<char>(scan);
+        return std::string(1, static_cast<char>(ascii));
+    }
+    m.idle(IdleKind::keyPoll);
+    return "";
+}
+
+// ---- sound ---------------------------------------------------------------------------------
+
+void playTone(double frequency_hz, double duration_ticks) {
+    if (frequency_hz < 0 || duration_ticks < 0) throw invalidArgument("tone");
+    pc().sound(frequency_hz, duration_ticks / 18.2, state.music.foreground);
+    pc().serviceEvents();
+}
+
+namespace {
+
+// Octave 6, C to B, in hertz; lower octaves halve it.
+constexpr std::array<double, 12> kOctave6 = {4186, 4435, 4699, 4978, 5274, 5588, 5920, 6272, 6645, 7040, 7459, 7902};
+
+double noteFrequency(int octave, int note) { return std::round(kOctave6[static_cast<std::size_t>(note)] / std::pow(2.0, 6 - octave)); }
+
+class MusicParser {
+public:
+    explicit MusicParser(std::string_view s) : s_(s) {}
+
+    void run() {
+        MusicState& ms = state.music;
+        while (i_ < s_.size()) {
+            char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s_[i_++])));
+            switch (c) {
+                case ' ': case ';': break;
+                case 'M': {
+                    if (i_ >= s_.size()) bad("M without a letter");
+                    char k = static_cast<char>(std::toupper(static_cast<unsigned char>(s_[i_++])));
+                    if (k == 'F') ms.foreground = true;
+                    else if (k == 'B') ms.foreground = false;
+                    else if (k == 'N') ms.articulation = MusicState::Articulation::normal;
+                    else if (k == 'L') ms.articulation = MusicState::Articulation::legato;
+                    else if (k == 'S') ms.articulation = MusicState::Articulation::staccato;
+                    else bad("unknown M command");
+                    break;
+                }
+                case 'T': ms.tempo = number(32, kLargestNumber); break;  // 32 or more, no upper limit of its own
+                case 'L': ms.length = number(1, 64); break;
+                case 'O': ms.octave = number(0, 6); break;
+                case '<': if (ms.octave > 0) --ms.octave; break;
+                case '>': if (ms.octave < 6) ++ms.octave; break;
+                case 'N': {
+                    int n = number(0, 84);
+                    if (n == 0) rest(ms.length);
+                    else note((n - 1) / 12, (n - 1) % 12, ms.length);
+                    break;
+                }
+                case 'P': rest(number(1, 64)); break;
+                case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
+                    static constexpr int base[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+                    int n = base[c - 'A'];
+                    int octave = ms.octave;
+                    if (i_ < s_.size() && (s_[i_] == '#' || s_[i_] == '+')) { ++n; ++i_; }
+                    else if (i_ < s_.size() && s_[i_] == '-') { --n; ++i_; }
+                    if (n < 0) { n = 11; octave = std::max(0, octave - 1); }
+                    if (n > 11) { n = 0; octave = std::min(6, octave + 1); }
+                    int length = ms.length;
+                    if (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_]))) length = number(1, 64);
+                    note(octave, n, length);
+                    break;
+                }
+                default: bad(std::string("unknown music command '") + c + "'");
+            }
+        }
+    }
+
+private:
+    static constexpr int kLargestNumber = 100000;
+
+    [[noreturn]] void bad(const std::string& why) { throw invalidArgument("music: " + why); }
+
+    int number(int lo, int hi) {
+        if (i_ >= s_.size() || !std::isdigit(static_cast<unsigned char>(s_[i_]))) bad("number expected");
+        long v = 0;
+        while (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_]))) {
+            v = v * 10 + (s_[i_++] - '0');
+            if (v > kLargestNumber) bad("number too large");
+        }
+        if (v < lo || v > hi) bad("value out of range");
+        return static_cast<int>(v);
+    }
+
+    double dotted(double seconds) {
+        double add = seconds / 2;
+        while (i_ < s_.size() && s_[i_] == '.') {
+            seconds += add;
+            add /= 2;
+            ++i_;
+        }
+        return seconds;
+    }
+
+    void rest(int length) {
+        double t = dotted(240.0 / (state.music.tempo * length));
+        pc().sound(0, t, state.music.foreground);
+    }
+
+    void note(int octave, int n, int length) {
+        const MusicState& ms = state.music;
+        double t = dotted(240.0 / (ms.tempo * length));
+        double on = ms.articulation == MusicState::Articulation::legato ? t
+                  : ms.articulation == MusicState::Articulation::staccato ? t * 3 / 4 : t * 7 / 8;
+        pc().sound(noteFrequency(octave, n), on, ms.foreground);
+        if (t > on) pc().sound(0, t - on, ms.foreground);
+    }
+
+    std::string_view s_;
+    std::size_t i_ = 0;
+};
+
+}  // namespace
+
+void playMusic(std::string_view music) {
+    MusicParser(music).run();
+    pc().serviceEvents();
+}
+
+}  // namespace zarvoni
