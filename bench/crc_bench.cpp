@@ -1,5 +1,5 @@
-// crcUpdate against zlib's crc32 on the same 1 MiB buffer; every way must give zlib's sum.
-// crcUpdate takes the carry-less multiplication where the processor has it; the table-driven
+// Crc32::update against zlib's crc32 on the same 1 MiB buffer; every way must give zlib's sum.
+// Crc32::update takes the carry-less multiplication where the processor has it; the table-driven
 // way that every processor can take is measured on its own as well.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -32,9 +32,9 @@ std::uint32_t zlibSum() {
 
 std::uint32_t crcUpdateSum() {
     const auto& b = buffer();
-    zarvoni::crcInit();
-    zarvoni::crcUpdate(b.data(), b.size());
-    return zarvoni::crcFinal();
+    zarvoni::Crc32 crc;
+    crc.update(b.data(), b.size());
+    return crc.value();
 }
 
 std::uint32_t tableSum() { return zarvoni::crcDetail::sumByTables(buffer().data(), buffer().size()); }

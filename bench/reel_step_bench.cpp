@@ -16,7 +16,6 @@ namespace {
 struct SpinBench {
     zarvoni::testing::HeadlessPc h;
     SpinBench() {
-        resetMachineState();
         fillReelTables();
         zarvoni::testing::fillTestSprites();
         setScreenMode(ScreenMode::graphics640x480);

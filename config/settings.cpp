@@ -1,10 +1,9 @@
 #include "config/settings.h"
 
+#include "platform/run_state.h"
+
 namespace zarvoni {
 
-Settings& settings() {
-    static Settings s;
-    return s;
-}
+Settings& settings() { return runState<Settings>(); }
 
 }  // namespace zarvoni

@@ -23,6 +23,7 @@
 
 #include "dos/host.h"
 #include "platform/errors.h"
+#include "platform/run_state.h"
 
 namespace zarvoni {
 
@@ -33,10 +34,13 @@ constexpr std::size_t kDosNameLimit = 79;
 
 // ---- injected faults ---------------------------------------------------------------------
 
-std::array<int, 3> pendingFaults{};
+struct PendingFaults {
+    std::array<int, 3> errors{};
+};
+std::array<int, 3>& pendingFaults() { return runState<PendingFaults>().errors; }
 
 int takeFault(FileOperation operation) {
-    int& slot = pendingFaults[static_cast<std::size_t>(operation)];
+    int& slot = pendingFaults()[static_cast<std::size_t>(operation)];
     int e = slot;
     slot = 0;
     return e;
@@ -113,13 +117,23 @@ struct OpenFile {
 
 // DOS hands out the handles after its five standard ones.
 constexpr std::int16_t kFirstHandle = 5;
-std::map<std::int16_t, OpenFile> openFiles;
-
 void closeFile(OpenFile& f) {
     if (f.lockFd >= 0 && f.lockFd != f.fd) close(f.lockFd);
     if (f.fd >= 0) close(f.fd);
     f = OpenFile{};
 }
+
+// What the run has open; a run that ends with files open closes them, as DOS does at exit.
+struct OpenFiles {
+    std::map<std::int16_t, OpenFile> byHandle;
+    OpenFiles() = default;
+    OpenFiles(const OpenFiles&) = delete;
+    OpenFiles& operator=(const OpenFiles&) = delete;
+    ~OpenFiles() {
+        for (auto& [handle, file] : byHandle) closeFile(file);
+    }
+};
+std::map<std::int16_t, OpenFile>& openFiles() { return runState<OpenFiles>().byHandle; }
 
 // Opens a regular file; anything else (a directory, a device, a pipe) is refused as DOS
 // refuses to open a directory.
@@ -350,13 +364,13 @@ void fileOpen(std::string_view name, int access, int sharing, std::int16_t& hand
     error = openGuarded(name, access, sharing, f);
     if (error != dosError::none) return;
     std::int16_t h = kFirstHandle;
-    while (openFiles.count(h)) ++h;
+    while (openFiles().count(h)) ++h;
     if (h < kFirstHandle) {  // wrapped: every handle is taken
         closeFile(f);
         error = dosError::tooManyOpenFiles;
         return;
     }
-    openFiles[h] = f;
+    openFiles()[h] = f;
     handle = h;
 }
 
@@ -370,15 +384,15 @@ std::int32_t fileSize(std::string_view name) {
 }
 
 void fileSeek(std::int16_t handle, std::int32_t position) {
-    auto it = openFiles.find(handle);
-    if (it == openFiles.end() || takeFault(FileOperation::seek)) return;
+    auto it = openFiles().find(handle);
+    if (it == openFiles().end() || takeFault(FileOperation::seek)) return;
     lseek(it->second.fd, static_cast<off_t>(position) - 1, SEEK_SET);
 }
 
 void fileRead(std::int16_t handle, std::string& buffer, std::int32_t& count, std::int16_t& error) {
     count = 0;
-    auto it = openFiles.find(handle);
-    if (it == openFiles.end()) {
+    auto it = openFiles().find(handle);
+    if (it == openFiles().end()) {
         error = dosError::invalidHandle;
         return;
     }
@@ -396,10 +410,10 @@ void fileRead(std::int16_t handle, std::string& buffer, std::int32_t& count, std
 }
 
 void fileClose(std::int16_t handle) {
-    auto it = openFiles.find(handle);
-    if (it == openFiles.end()) return;
+    auto it = openFiles().find(handle);
+    if (it == openFiles().end()) return;
     closeFile(it->second);
-    openFiles.erase(it);
+    openFiles().erase(it);
 }
 
 int byteAt(std::string_view text, int position) {
@@ -408,10 +422,9 @@ int byteAt(std::string_view text, int position) {
 }
 
 void injectFileFault(FileOperation operation, int errnoValue) {
-    pendingFaults[static_cast<std::size_t>(operation)] = errnoValue;
+    pendingFaults()[static_cast<std::size_t>(operation)] = errnoValue;
 }
 
-void clearFileFaults() { pendingFaults = {}; }
 
 // ---- line reader -------------------------------------------------------------------------
 
@@ -552,10 +565,13 @@ Replaced replacedEntry(const std::string& path) {
 
 namespace {
 
-std::function<void(ReplacementStep)> replacementHook;
+struct ReplacementHook {
+    std::function<void(ReplacementStep)> hook;
+};
+std::function<void(ReplacementStep)>& replacementHook() { return runState<ReplacementHook>().hook; }
 
 void reachReplacementStep(ReplacementStep step) {
-    if (replacementHook) replacementHook(step);
+    if (replacementHook()) replacementHook()(step);
 }
 
 // A temporary file's name: "." + the replaced file's name + "." + six letters or digits.
@@ -707,7 +723,7 @@ void removeStaleTemporaries(std::string_view name) {
     closedir(d);
 }
 
-void onReplacementStep(std::function<void(ReplacementStep)> hook) { replacementHook = std::move(hook); }
+void onReplacementStep(std::function<void(ReplacementStep)> hook) { replacementHook() = std::move(hook); }
 
 void requireReplaceable(std::string_view name) {
     const std::string path = resolveFileName(dosName(name));

@@ -99,10 +99,10 @@ bool fileIsAbsent(std::string_view name);
 // ---- test hook ---------------------------------------------------------------------------
 
 // Makes the next file operation of this kind (guarded or ordinary) fail as if the system
-// call had set errno (for example EIO for a failing disk). One shot; cleared when it fires.
+// call had set errno (for example EIO for a failing disk). One shot; cleared when it fires
+// or when the run ends.
 enum class FileOperation : std::uint8_t { open, read, seek };
 void injectFileFault(FileOperation operation, int errnoValue);
-void clearFileFaults();
 // Called by replaceFileAtomically when the new copy is complete but has no name yet, and when
 // it has its temporary name, just before the rename. An empty function removes the hook.
 enum class ReplacementStep : std::uint8_t { written, named };

@@ -11,8 +11,6 @@
 
 namespace zarvoni {
 
-std::uint32_t crcValue = 0xFFFFFFFF;
-
 namespace {
 
 constexpr std::uint32_t kPolynomial = 0xEDB88320;  // IEEE 802.3, bits reflected
@@ -176,16 +174,10 @@ std::uint32_t advance(std::uint32_t crc, const unsigned char* p, std::size_t n) 
 
 }  // namespace
 
-void crcInit() { crcValue = 0xFFFFFFFF; }
-
-void crcUpdate(const void* data, std::size_t size) {
+void Crc32::update(const void* data, std::size_t size) {
     if (size == 0) return;
-    crcValue = advance(crcValue, static_cast<const unsigned char*>(data), size);
+    running_ = advance(running_, static_cast<const unsigned char*>(data), size);
 }
-
-void crcUpdate(std::string_view text) { crcUpdate(text.data(), text.size()); }
-
-std::uint32_t crcFinal() { return crcValue ^ 0xFFFFFFFF; }
 
 std::uint32_t crc32OfBytes(const void* data, std::size_t size, std::uint32_t previous) {
     if (size == 0) return previous;

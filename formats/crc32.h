@@ -1,6 +1,6 @@
 // The CRC-32 of IEEE 802.3 (the sum of zlib and ZIP): reflected polynomial 0xEDB88320,
-// start value 0xFFFFFFFF, final complement. One running sum for the whole program, as the
-// two integrity checks use it: crcInit, any number of crcUpdate, crcFinal.
+// start value 0xFFFFFFFF, final complement. A running sum is a value (Crc32): made, updated
+// any number of times, read.
 #pragma once
 
 #include <cstddef>
@@ -9,17 +9,20 @@
 
 namespace zarvoni {
 
-// The running value between crcInit and crcFinal; only one sum is in progress at a time.
-extern std::uint32_t crcValue;
+class Crc32 {
+public:
+    void update(std::string_view text) { update(text.data(), text.size()); }
+    void update(const void* data, std::size_t size);
+    // The sum of everything so far; more may follow.
+    std::uint32_t value() const { return running_ ^ 0xFFFFFFFF; }
+    bool operator==(const Crc32&) const = default;
 
-void crcInit();
-void crcUpdate(std::string_view text);
-void crcUpdate(const void* data, std::size_t size);
-// The sum so far (crcValue complemented); crcValue itself does not change.
-std::uint32_t crcFinal();
+private:
+    std::uint32_t running_ = 0xFFFFFFFF;
+};
 
-// The same sum without the module-wide value: continues `previous` (the result of an
-// earlier call, 0 to start) over the bytes, so crc32Of(b, crc32Of(a)) is the sum of a + b.
+// The same sum in one call: continues `previous` (the result of an earlier call, 0 to
+// start) over the bytes, so crc32Of(b, crc32Of(a)) is the sum of a + b.
 std::uint32_t crc32OfBytes(const void* data, std::size_t size, std::uint32_t previous = 0);
 inline std::uint32_t crc32Of(std::string_view text, std::uint32_t previous = 0) {
     return crc32OfBytes(text.data(), text.size(), previous);

@@ -8,6 +8,7 @@
 
 #include "dos/dos_files.h"
 #include "platform/pc.h"
+#include "platform/run_state.h"
 
 namespace zarvoni {
 
@@ -39,7 +40,7 @@ struct RowWriterSetting {
     RowLayout layout = RowLayout::linear256;
     std::int16_t bytesPerLine = 90;
 };
-RowWriterSetting rowWriter;
+RowWriterSetting& rowWriter() { return runState<RowWriterSetting>(); }
 
 void writeLinear(Pc& m, const std::uint16_t* pixels, int x, int y, int count) {
     const std::int32_t start = y * 320 + x;
@@ -47,7 +48,7 @@ void writeLinear(Pc& m, const std::uint16_t* pixels, int x, int y, int count) {
 }
 
 void writePlanar256(Pc& m, const std::uint16_t* pixels, int x, int y, int count) {
-    std::int32_t address = y * rowWriter.bytesPerLine + (x >> 2);
+    std::int32_t address = y * rowWriter().bytesPerLine + (x >> 2);
     int plane = x & 3;
     int remaining = count;
     for (int k = 0; k < 4 && remaining > 0; ++k) {
@@ -108,7 +109,7 @@ void mergePartialByte(Pc& m, std::int32_t address, const std::uint16_t* pixels, 
 }
 
 void writePlanar16(Pc& m, const std::uint16_t* pixels, int x, int y, int count) {
-    std::int32_t address = y * rowWriter.bytesPerLine + (x >> 3);
+    std::int32_t address = y * rowWriter().bytesPerLine + (x >> 3);
     const int lead = x & 7;
     if (lead != 0) {
         const int n = std::min(count, 8 - lead);
@@ -479,10 +480,10 @@ bool decodePixels(Decoder& d, GifInput& in, int minimumCodeSize, int bitsPerPixe
 
 // ---- row writers ---------------------------------------------------------------------------
 
-void selectRowWriter(RowLayout layout) { rowWriter.layout = layout; }
-void setBytesPerLine(std::int16_t bytes) { rowWriter.bytesPerLine = bytes; }
-RowLayout selectedRowWriter() { return rowWriter.layout; }
-std::int16_t bytesPerLineSetting() { return rowWriter.bytesPerLine; }
+void selectRowWriter(RowLayout layout) { rowWriter().layout = layout; }
+void setBytesPerLine(std::int16_t bytes) { rowWriter().bytesPerLine = bytes; }
+RowLayout selectedRowWriter() { return rowWriter().layout; }
+std::int16_t bytesPerLineSetting() { return rowWriter().bytesPerLine; }
 
 void writePixelRow(std::int16_t firstIndex, std::span<const std::uint16_t> row, std::int16_t x, std::int16_t y,
                    std::int16_t count) {
@@ -491,7 +492,7 @@ void writePixelRow(std::int16_t firstIndex, std::span<const std::uint16_t> row, 
     if (n <= 0) return;
     Pc& m = pc();
     const std::uint16_t* pixels = row.data() + firstIndex;
-    switch (rowWriter.layout) {
+    switch (rowWriter().layout) {
         case RowLayout::linear256: writeLinear(m, pixels, x, y, n); break;
         case RowLayout::planar256: writePlanar256(m, pixels, x, y, n); break;
         case RowLayout::planar16: writePlanar16(m, pixels, x, y, n); break;

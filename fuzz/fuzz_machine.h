@@ -20,7 +20,6 @@ class FuzzMachine {
 public:
     // tag names the temporary directory; fileName the file inside it.
     FuzzMachine(const std::string& tag, const std::string& fileName) : pc(backend), scope(pc) {
-        resetScreenState();
         const char* tmp = std::getenv("TMPDIR");
         std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/zarvoni-" + tag + "-fuzz-XXXXXX";
         if (!mkdtemp(templ.data())) std::abort();

@@ -20,25 +20,25 @@ constexpr std::size_t kBlockBytes = 64 * 1024;
 
 void checkDataFiles() {
     printText("'Ελενχος δεδομένων ... "_cp, false);
-    crcInit();
+    Crc32 crc;
     const std::string directory = getProgramDirectory();
     for (std::string_view extension : dataFileExtensions) {
         const bool icon = extension != ".OVL";
         try {
             ByteFile file(directory + "ZARVONI" + std::string(extension));
             if (icon) {
-                crcUpdate(file.read(kIconFileSize));  // bytes beyond an icon's size take no part
+                crc.update(file.read(kIconFileSize));  // bytes beyond an icon's size take no part
             } else {
                 // The whole picture, a block at a time, however large the file has become.
                 for (std::string block = file.read(kBlockBytes); !block.empty(); block = file.read(kBlockBytes))
-                    crcUpdate(block);
+                    crc.update(block);
             }
         } catch (const RuntimeError& e) {
             // A missing file adds nothing, and so the sum differs; other errors go to the trap.
             if (e.code() != errorCode::fileNotFound) throw;
         }
     }
-    if (crcFinal() != dataFilesCrc) {
+    if (crc.value() != dataFilesCrc) {
         printText("λάθως βρέθηκε !"_cp, true);
         throw ProgramExit{3};
     }

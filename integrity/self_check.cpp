@@ -80,7 +80,7 @@ void checkProgramFile() {
     try {
         ByteFile file(programPath);
         printText("Αυτοέλενχος ιου..."_cp, false);
-        crcInit();
+        Crc32 crc;
         const std::int64_t length = file.length();
         if (length < kUnsummedBytes || file.read(kUnsummedBytes).size() != kUnsummedBytes) {
             readable = false;
@@ -91,9 +91,9 @@ void checkProgramFile() {
                 const std::size_t want = k < blocks ? kSelfCheckBlockBytes : summed % kSelfCheckBlockBytes;
                 const std::string block = file.read(want);
                 readable = block.size() == want;
-                crcUpdate(block);
+                crc.update(block);
             }
-            sum = crcFinal();
+            sum = crc.value();
             const std::string storedBytes = file.readAt(kStoredSumOffset + 1, 4);
             readable = readable && storedBytes.size() == 4;
             if (readable) stored = littleEndian32(storedBytes);

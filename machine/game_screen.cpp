@@ -5,13 +5,19 @@
 #include "machine/machine_state.h"
 #include "machine/reel_drawing.h"
 #include "platform/cp737.h"
+#include "platform/run_state.h"
 #include "ui/title_bar.h"
 
 namespace zarvoni {
 
 using namespace literals;
 
-Picture blankTile;
+namespace {
+struct BlankTile {
+    Picture value{};
+};
+}  // namespace
+Picture& blankTile() { return runState<BlankTile>().value; }
 
 namespace {
 
@@ -45,10 +51,10 @@ void drawGameScreen() {
     floodFill(16, 251, kBlue, kBlue);
 
     // Still black up here: the dark lamp.
-    captureImage(1, 1, 32, 32, blankTile);
+    captureImage(1, 1, 32, 32, blankTile());
 
-    putImage(kLamps[4].x, kLamps[4].y, spriteStore[static_cast<std::size_t>(kLamps[4].spriteSlot)], PutAction::copy);
-    for (int lamp = 3; lamp >= 1; --lamp) putImage(kLamps[lamp].x, kLamps[lamp].y, blankTile, PutAction::copy);
+    putImage(kLamps[4].x, kLamps[4].y, spriteStore()[static_cast<std::size_t>(kLamps[4].spriteSlot)], PutAction::copy);
+    for (int lamp = 3; lamp >= 1; --lamp) putImage(kLamps[lamp].x, kLamps[lamp].y, blankTile(), PutAction::copy);
 
     floodFill(31, 271, kRed, kBlue);  // winning pair 2
 

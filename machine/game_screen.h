@@ -7,7 +7,7 @@
 namespace zarvoni {
 
 // A black 32 × 32 tile, captured from the fresh screen: a dark lamp.
-extern Picture blankTile;
+Picture& blankTile();
 
 // Draws the whole game screen on the freshly switched (black) 640 × 480 screen.
 void drawGameScreen();

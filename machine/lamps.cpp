@@ -25,8 +25,8 @@ void drawLamp() {
     int before = lit == 1 ? 4 : lit - 1;
     const LampPlace& on = kLamps[lit];
     const LampPlace& off = kLamps[before];
-    putImage(on.x, on.y, spriteStore[static_cast<std::size_t>(on.spriteSlot)], PutAction::copy);
-    putImage(off.x, off.y, blankTile, PutAction::copy);
+    putImage(on.x, on.y, spriteStore()[static_cast<std::size_t>(on.spriteSlot)], PutAction::copy);
+    putImage(off.x, off.y, blankTile(), PutAction::copy);
 }
 
 void lampStep() {

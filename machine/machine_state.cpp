@@ -1,12 +1,9 @@
 #include "machine/machine_state.h"
 
+#include "platform/run_state.h"
+
 namespace zarvoni {
 
-namespace {
-MachineState state;
-}
-
-MachineState& machineState() { return state; }
-void resetMachineState() { state = MachineState{}; }
+MachineState& machineState() { return runState<MachineState>(); }
 
 }  // namespace zarvoni

@@ -32,7 +32,5 @@ struct MachineState {
 
 // The one machine of the run.
 MachineState& machineState();
-// As at program start (tests start each case from here).
-void resetMachineState();
 
 }  // namespace zarvoni

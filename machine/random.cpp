@@ -2,15 +2,16 @@
 
 #include <random>
 
+#include "platform/run_state.h"
 #include "runtime/machine_access.h"
 
 namespace zarvoni {
 
 namespace {
-std::mt19937& generator() {
-    static std::mt19937 g(5489u);
-    return g;
-}
+struct RandomSource {
+    std::mt19937 generator{5489u};
+};
+std::mt19937& generator() { return runState<RandomSource>().generator; }
 }  // namespace
 
 void seedRandom(std::uint32_t seed) { generator().seed(seed); }

@@ -10,7 +10,7 @@ namespace zarvoni {
 namespace {
 
 void drawSymbol(int x, int y, Symbol s, PutAction action) {
-    putImage(x, y, spriteStore[static_cast<std::size_t>(s - 1)], action);
+    putImage(x, y, spriteStore()[static_cast<std::size_t>(s - 1)], action);
 }
 
 }  // namespace

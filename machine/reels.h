@@ -53,8 +53,8 @@ inline constexpr std::array<std::array<UpperStrip, kReels>, kStakeLevels> kUpper
 
 // The reel tables the game reads: [reel − 1] and [level][reel − 1]. Level 0 is storage
 // that nothing uses. Empty until fillReelTables.
-extern std::array<LowerStrip, kReels> lowerStrip;
-extern std::array<std::array<UpperStrip, kReels>, kStakeLevels + 1> upperStrip;
+std::array<LowerStrip, kReels>& lowerStrip();
+std::array<std::array<UpperStrip, kReels>, kStakeLevels + 1>& upperStrip();
 
 // Fills the tables from the built-in strips, in the order they are stored: lower reels 1, 2,
 // 3, then levels 1 to 4, each with upper reels 1, 2, 3. Called once at start-up.

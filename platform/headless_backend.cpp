@@ -255,7 +255,6 @@ void HeadlessBackend::runScript(bool programIdle) {
 void HeadlessBackend::idle(IdleKind kind) {
     switch (kind) {
         case IdleKind::keyPoll: {
-            ++emptyPolls_;
             runScript(true);
             if (pc_ && pc_->keysWaiting() > 0) return;
             clock_.poll(kind);

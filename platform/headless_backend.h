@@ -59,8 +59,6 @@ public:
 
     const std::vector<ToneRecord>& toneLog() const { return toneLog_; }
     void clearToneLog() { toneLog_.clear(); }
-    // How many times the program polled an empty keyboard (tests of "does not wait").
-    std::uint64_t emptyKeyPolls() const { return emptyPolls_; }
     void setNow(double t_s) { clock_.set(t_s); }
     void setTimeOfDayAtStart(double t_s) { options_.timeOfDay_s = t_s; }
     // The rule an empty key poll follows (a replay takes the recording's).
@@ -107,7 +105,6 @@ private:
     double stepStarted_s_ = -1;
     double idleSince_s_ = -1;
     bool inScript_ = false;
-    std::uint64_t emptyPolls_ = 0;
     ToneSchedule schedule_;
     std::vector<ToneRecord> toneLog_;
 };

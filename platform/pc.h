@@ -17,6 +17,7 @@
 
 #include "platform/backend.h"
 #include "platform/errors.h"
+#include "platform/run_state.h"
 
 namespace zarvoni {
 
@@ -133,8 +134,6 @@ public:
     double secondsSinceMidnight();
     // The whole seconds since midnight: what a program seeds its random source with.
     std::uint32_t clockSeed() { return static_cast<std::uint32_t>(secondsSinceMidnight()); }
-    // Nothing to do but wait: the host may sleep (a real clock) or time jumps (virtual).
-    void idleQuantum() { idle(IdleKind::busyPoll); }
     // One poll that found nothing to do (an empty keyboard, a port, the tick count).
     void idle(IdleKind kind) {
         boundary(kind == IdleKind::keyPoll);
@@ -176,7 +175,6 @@ public:
 
     // ---- mouse driver (interrupt 33h) --------------------------------------------------
     void installMouse(MouseDriver kind);
-    MouseDriver mouseDriver() const { return mouseKind_; }
     void int33(Regs& r);
     // The backend moves the pointer (driver virtual pixels) and the buttons.
     void mouseMoved(int x_virtual, int y_virtual);
@@ -252,14 +250,12 @@ private:
     std::array<EventSlot, 3> events_{};
     std::deque<std::uint64_t> queuedTones_;
     double nextTimer_s_ = 0;
-    bool servicing_ = false;
 
     std::uint64_t boundaries_ = 0;
     SessionRecorder* recorder_ = nullptr;
     SessionReplay* replay_ = nullptr;
 
     MouseDriver mouseKind_ = MouseDriver::none;
-    bool mouseDecidedByDriver_ = false;
     int mouseX_ = 0, mouseY_ = 0, mouseButtons_ = 0, mouseShowCount_ = -1;
     bool mouseShown_ = false;
 };
@@ -268,6 +264,7 @@ private:
 // a DOS program reaches the one machine it runs on; tests install a fresh one per case.
 Pc& pc();
 bool hasPc();
+// Installs the PC and a fresh run of the program on it (platform/run_state.h).
 class PcScope {
 public:
     explicit PcScope(Pc& machine);
@@ -277,6 +274,7 @@ public:
 
 private:
     Pc* previous_;
+    RunScope run_;
 };
 
 }  // namespace zarvoni

@@ -37,7 +37,6 @@ public:
         return static_cast<int>(pending_.size());
     }
     bool done(std::uint64_t tone, double now_s) { return endOf(tone) <= now_s; }
-    double lastEnd_s() const { return lastEnd_s_; }
     void setLog(std::vector<ToneRecord>* log) { log_ = log; }
 
 private:

@@ -8,10 +8,9 @@
 
 #include "platform/errors.h"
 #include "platform/pc.h"
+#include "platform/run_state.h"
 
 namespace zarvoni {
-
-std::array<Picture, kSpriteSlots> spriteStore;
 
 namespace {
 
@@ -32,13 +31,17 @@ struct ScreenState {
     MusicState music;
 };
 
-ScreenState state;
+ScreenState& state() { return runState<ScreenState>(); }
+
+struct SpriteStore {
+    std::array<Picture, kSpriteSlots> slots;
+};
 
 // Standard colour number → the EGA colour code a palette register needs for it.
 constexpr std::array<std::uint8_t, 16> kStandardEgaCodes = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                                             0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
-bool graphics() { return state.mode != ScreenMode::text80x25; }
+bool graphics() { return state().mode != ScreenMode::text80x25; }
 int columns() { return pc().textColumns(); }
 int rows() { return pc().textRows(); }
 
@@ -47,9 +50,9 @@ void requireGraphics(const char* what) {
 }
 
 std::uint8_t textAttribute() {
-    int fg = state.foreground;
+    int fg = state().foreground;
     std::uint8_t blink = fg >= 16 ? 0x80 : 0;
-    return static_cast<std::uint8_t>(blink | ((state.background & 7) << 4) | (fg & 15));
+    return static_cast<std::uint8_t>(blink | ((state().background & 7) << 4) | (fg & 15));
 }
 
 void putPlanarPixel(Pc& m, int x, int y, int colour) {
@@ -88,7 +91,7 @@ void scrollUp() {
 
 void newLine() {
     Pc& m = pc();
-    state.pendingWrap = false;
+    state().pendingWrap = false;
     m.cursor().column = 0;
     if (m.cursor().row >= rows() - 1) {
         m.cursor().row = rows() - 1;
@@ -100,7 +103,7 @@ void newLine() {
 
 void putCharacter(std::uint8_t ch) {
     Pc& m = pc();
-    if (state.pendingWrap) newLine();
+    if (state().pendingWrap) newLine();
     int r = m.cursor().row, c = m.cursor().column;
     if (!graphics()) {
         std::uint32_t at = Pc::kTextBase + static_cast<std::uint32_t>((r * 80 + c) * 2);
@@ -112,13 +115,13 @@ void putCharacter(std::uint8_t ch) {
         const std::uint8_t* glyph = cell == 16 ? &Pc::font8x16()[static_cast<std::size_t>(ch) * 16] : &Pc::font8x8()[static_cast<std::size_t>(ch) * 8];
         for (int y = 0; y < cell; ++y) {
             std::size_t off = static_cast<std::size_t>((r * cell + y) * bpl + c);
-            for (int p = 0; p < 4; ++p) m.planes(p)[off] = (state.foreground >> p) & 1 ? glyph[y] : 0;
+            for (int p = 0; p < 4; ++p) m.planes(p)[off] = (state().foreground >> p) & 1 ? glyph[y] : 0;
         }
         touch(m);
     }
     if (c + 1 >= columns()) {
         m.cursor().column = columns() - 1;
-        state.pendingWrap = true;
+        state().pendingWrap = true;
     } else {
         m.cursor().column = c + 1;
     }
@@ -183,15 +186,7 @@ void putNarrow(Pc& m, int x, int y, const Picture& picture, int w, int h) {
 
 }  // namespace
 
-void resetScreenState() {
-    state = ScreenState{};
-    for (auto& slot : spriteStore) slot.clear();
-    if (hasPc()) {
-        VideoMode v = pc().videoMode();
-        state.mode = v == VideoMode::graphics640x480x16 ? ScreenMode::graphics640x480
-                   : v == VideoMode::graphics320x200x16 ? ScreenMode::graphics320x200 : ScreenMode::text80x25;
-    }
-}
+std::array<Picture, kSpriteSlots>& spriteStore() { return runState<SpriteStore>().slots; }
 
 void setScreenMode(ScreenMode mode) {
     Pc& m = pc();
@@ -200,33 +195,28 @@ void setScreenMode(ScreenMode mode) {
         case ScreenMode::graphics320x200: m.setVideoMode(VideoMode::graphics320x200x16); break;
         case ScreenMode::graphics640x480: m.setVideoMode(VideoMode::graphics640x480x16); break;
     }
-    state.mode = mode;
-    state.pendingWrap = false;
-    state.foreground = mode == ScreenMode::text80x25 ? 7 : 15;
-    state.background = 0;
+    state().mode = mode;
+    state().pendingWrap = false;
+    state().foreground = mode == ScreenMode::text80x25 ? 7 : 15;
+    state().background = 0;
 }
 
-ScreenMode currentScreenMode() { return state.mode; }
-
-void setTextWidth(int columnCount) {
-    if (columnCount != 80) throw invalidArgument("text width " + std::to_string(columnCount));
-    if (graphics()) setScreenMode(ScreenMode::text80x25);
-}
+ScreenMode currentScreenMode() { return state().mode; }
 
 void setTextColors(int foreground, std::optional<int> background) {
     if (!graphics()) {
         if (foreground < 0 || foreground > 31) throw invalidArgument("foreground " + std::to_string(foreground));
         if (background && (*background < 0 || *background > 15)) throw invalidArgument("background " + std::to_string(*background));
-        state.foreground = foreground;
-        if (background) state.background = *background;
+        state().foreground = foreground;
+        if (background) state().background = *background;
         return;
     }
     if (foreground < 0 || foreground > 15) throw invalidArgument("drawing colour " + std::to_string(foreground));
-    state.foreground = foreground;
+    state().foreground = foreground;
 }
 
-int currentForeground() { return state.foreground; }
-int currentBackground() { return state.background; }
+int currentForeground() { return state().foreground; }
+int currentBackground() { return state().background; }
 
 void locateCursor(std::optional<int> row, std::optional<int> column, std::optional<int> shown,
                   std::optional<int> firstLine, std::optional<int> lastLine) {
@@ -238,7 +228,7 @@ void locateCursor(std::optional<int> row, std::optional<int> column, std::option
         throw invalidArgument("cursor shape");
     if (row) m.cursor().row = *row - 1;
     if (column) m.cursor().column = *column - 1;
-    if (row || column) state.pendingWrap = false;
+    if (row || column) state().pendingWrap = false;
     if (shown) m.cursor().shown = *shown == 1;
     if (firstLine) m.cursor().firstLine = *firstLine;
     if (lastLine) m.cursor().lastLine = *lastLine;
@@ -415,7 +405,7 @@ void putImage(int x, int y, const Picture& picture, PutAction action) {
 void setPaletteEntry(int colourNumber, int colour) {
     if (colourNumber < 0 || colourNumber > 15 || colour < 0 || colour > 15) throw invalidArgument("palette entry");
     Pc& m = pc();
-    if (state.mode == ScreenMode::graphics640x480) {
+    if (state().mode == ScreenMode::graphics640x480) {
         m.setDac(colourNumber, m.dac()[static_cast<std::size_t>(colour)]);
         return;
     }
@@ -440,7 +430,7 @@ std::string pollKey() {
 
 void playTone(double frequency_hz, double duration_ticks) {
     if (frequency_hz < 0 || duration_ticks < 0) throw invalidArgument("tone");
-    pc().sound(frequency_hz, duration_ticks / 18.2, state.music.foreground);
+    pc().sound(frequency_hz, duration_ticks / 18.2, state().music.foreground);
     pc().serviceEvents();
 }
 
@@ -456,7 +446,7 @@ public:
     explicit MusicParser(std::string_view s) : s_(s) {}
 
     void run() {
-        MusicState& ms = state.music;
+        MusicState& ms = state().music;
         while (i_ < s_.size()) {
             char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s_[i_++])));
             switch (c) {
@@ -529,12 +519,12 @@ private:
     }
 
     void rest(int length) {
-        double t = dotted(240.0 / (state.music.tempo * length));
-        pc().sound(0, t, state.music.foreground);
+        double t = dotted(240.0 / (state().music.tempo * length));
+        pc().sound(0, t, state().music.foreground);
     }
 
     void note(int octave, int n, int length) {
-        const MusicState& ms = state.music;
+        const MusicState& ms = state().music;
         double t = dotted(240.0 / (ms.tempo * length));
         double on = ms.articulation == MusicState::Articulation::legato ? t
                   : ms.articulation == MusicState::Articulation::staccato ? t * 3 / 4 : t * 7 / 8;

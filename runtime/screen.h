@@ -25,15 +25,10 @@ enum class LineShape : std::uint8_t { line, box, filledBox };
 
 // The 17 small pictures of the game, filled once at start-up.
 inline constexpr int kSpriteSlots = 17;
-extern std::array<Picture, kSpriteSlots> spriteStore;
-
-// Forgets colours, cursor bookkeeping and the music player's settings, as at power-on.
-// A new emulated PC (for example in a test) starts with this.
-void resetScreenState();
+std::array<Picture, kSpriteSlots>& spriteStore();
 
 void setScreenMode(ScreenMode mode);
 ScreenMode currentScreenMode();
-void setTextWidth(int columns);
 // In graphics modes only the foreground (the drawing colour of text) is used.
 void setTextColors(int foreground, std::optional<int> background = std::nullopt);
 int currentForeground();

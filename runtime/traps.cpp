@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/pc.h"
+#include "platform/run_state.h"
 
 namespace zarvoni {
 
@@ -13,10 +14,10 @@ static_assert(static_cast<int>(TrapState::held) == static_cast<int>(EventState::
 
 Event event(Trap trap) { return static_cast<Event>(trap); }
 
-std::function<void()>& secondTickHandler() {
-    static std::function<void()> handler;
-    return handler;
-}
+struct SecondTick {
+    std::function<void()> handler;
+};
+std::function<void()>& secondTickHandler() { return runState<SecondTick>().handler; }
 
 }  // namespace
 

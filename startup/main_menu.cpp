@@ -8,6 +8,7 @@
 #include "machine/play_game.h"
 #include "machine/random.h"
 #include "platform/cp737.h"
+#include "platform/run_state.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"
 #include "startup/events.h"
@@ -36,10 +37,10 @@ constexpr std::int16_t newGame = 1, settings = 2, end = 3;
 
 // What the menu window covers (frame and shadow); it stays on the screen to the end, so
 // nothing draws this back.
-TextImage& menuBackground() {
-    static TextImage image;
-    return image;
-}
+struct MenuBackground {
+    TextImage image;
+};
+TextImage& menuBackground() { return runState<MenuBackground>().image; }
 
 }  // namespace
 

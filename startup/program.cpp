@@ -24,6 +24,8 @@ void endOnRequest() {
     if (!state.startupScreen.empty()) {
         restoreTextRect(1, 1, state.startupScreen);
         locateCursor(state.startupCursorRow, 1);
+    } else if (cursorColumn() != 1) {
+        printText("", true);  // the farewell on a line of its own, after the log
     }
     exitProgram();
 }

@@ -11,6 +11,7 @@
 #include "machine/reels.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
+#include "platform/run_state.h"
 #include "runtime/adapter.h"
 #include "runtime/screen.h"
 #include "startup/events.h"
@@ -22,10 +23,7 @@ namespace zarvoni {
 
 using namespace literals;
 
-StartupState& startupState() {
-    static StartupState state;
-    return state;
-}
+StartupState& startupState() { return runState<StartupState>(); }
 
 namespace {
 

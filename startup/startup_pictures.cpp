@@ -6,6 +6,7 @@
 #include "formats/gif_decoder.h"
 #include "formats/icon_loader.h"
 #include "platform/cp737.h"
+#include "platform/run_state.h"
 #include "runtime/adapter.h"
 #include "runtime/machine_access.h"
 #include "runtime/screen.h"
@@ -16,7 +17,12 @@ namespace zarvoni {
 
 using namespace literals;
 
-TextImage desktopImage;
+namespace {
+struct DesktopImage {
+    TextImage value{};
+};
+}  // namespace
+TextImage& desktopImage() { return runState<DesktopImage>().value; }
 
 namespace {
 
@@ -51,12 +57,12 @@ void restoreClippedToColumn80(std::int16_t row, std::int16_t col, const TextImag
 std::string_view titleGreeting() { return "Καλώς ήρθατε! Με αγάπη σε όλους τους φίλους του κουλοχέρη"_cp; }
 
 void buildDesktopImage() {
-    desktopImage.assign(2 + 2 * 80 * 25 + 2, 0);
-    desktopImage[0] = 79;
-    desktopImage[1] = 24;
+    desktopImage().assign(2 + 2 * 80 * 25 + 2, 0);
+    desktopImage()[0] = 79;
+    desktopImage()[1] = 24;
     for (std::size_t cell = 0; cell < 80 * 25; ++cell) {
-        desktopImage[2 + 2 * cell] = kDesktopCharacter;
-        desktopImage[3 + 2 * cell] = kDesktopAttribute;
+        desktopImage()[2 + 2 * cell] = kDesktopCharacter;
+        desktopImage()[3 + 2 * cell] = kDesktopAttribute;
     }
 }
 
@@ -70,7 +76,7 @@ void loadSpriteStore() {
     }
     for (std::size_t i = 0; i < spriteSlots.size(); ++i) {
         const SpriteSlot& slot = spriteSlots[i];
-        captureImage(slot.x, slot.y, slot.right, slot.y + 31, spriteStore[i]);
+        captureImage(slot.x, slot.y, slot.right, slot.y + 31, spriteStore()[i]);
     }
 }
 
@@ -101,13 +107,13 @@ void playOpeningCurtain() {
         if (!right.empty()) restoreClippedToColumn80(1, static_cast<std::int16_t>(i + 41), right);
         saveTextRect(1, 2, 25, static_cast<std::int16_t>(40 - i), left);
         saveTextRect(1, static_cast<std::int16_t>(i + 41), 25, 80, right);
-        desktopImage[0] = static_cast<std::uint8_t>(2 * i);
-        restoreTextRect(1, static_cast<std::int16_t>(40 - i), desktopImage);
+        desktopImage()[0] = static_cast<std::uint8_t>(2 * i);
+        restoreTextRect(1, static_cast<std::int16_t>(40 - i), desktopImage());
         // In the window every step is a frame of its own.
         frameStep();
     }
-    desktopImage[0] = 79;
-    restoreTextRect(1, 1, desktopImage);
+    desktopImage()[0] = 79;
+    restoreTextRect(1, 1, desktopImage());
 }
 
 }  // namespace zarvoni

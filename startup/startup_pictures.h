@@ -12,7 +12,7 @@
 namespace zarvoni {
 
 // 80 × 25 cells of "░" (0xB0), blue on light grey: the desktop behind the main menu.
-extern TextImage desktopImage;
+TextImage& desktopImage();
 inline constexpr std::uint8_t kDesktopCharacter = 0xB0;
 inline constexpr std::uint8_t kDesktopAttribute = 0x71;
 

@@ -70,6 +70,22 @@ ButtonAnswer showMessageBox(std::string_view text, std::int16_t top, std::int16_
 
     setTextColors(textColor, backColor);
     TextImage background;
+    // Left by an exception (the window closed, Ctrl+C, an error), the box still gives back
+    // the screen and the cursor it was opened over, so the run ends on that screen.
+    struct PutBack {
+        std::int16_t row, column;
+        const TextImage& image;
+        int cursorAtRow = cursorRow(), cursorAtColumn = cursorColumn();
+        bool armed = true;
+        ~PutBack() {
+            if (!armed || image.empty()) return;
+            try {
+                restoreTextRect(row, column, image);
+                locateCursor(cursorAtRow, cursorAtColumn);
+            } catch (...) {  // nothing may leave a destructor; the end goes on regardless
+            }
+        }
+    } putBack{static_cast<std::int16_t>(top - 1), static_cast<std::int16_t>(left - 1), background};
     openWindow(static_cast<std::int16_t>(top - 1), static_cast<std::int16_t>(left - 1),
                static_cast<std::int16_t>(bottom - top + 2), static_cast<std::int16_t>(right - left + 2), 1, background);
 
@@ -129,6 +145,7 @@ ButtonAnswer showMessageBox(std::string_view text, std::int16_t top, std::int16_
         }
     }
 
+    putBack.armed = false;
     restoreTextRect(static_cast<std::int16_t>(top - 1), static_cast<std::int16_t>(left - 1), background);
     return finish();
 }

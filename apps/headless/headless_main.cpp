@@ -130,7 +130,6 @@ int main(int argc, char** argv) {
     }
     Pc machine(backend, adapter);
     PcScope scope(machine);
-    resetScreenState();
     machine.installMouse(mouse);
     if (recording)
         recorder.writeStart(recordingStartOf(machine, backend.timeOfDayAtStart_s(), options.keyPollToFrame, options.keyPollQuantum_s));

@@ -9,6 +9,7 @@
 #include "apps/par/par_sheet.h"
 #include "apps/par/par_simulation.h"
 #include "machine/reels.h"
+#include "platform/run_state.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     }
     if (simulate && !writePath.empty()) return fail("--write and --simulate do not go together");
 
+    RunScope run;
     fillReelTables();
     par::ParSheet sheet = par::computeParSheet(Settings{});
     if (simulate) {

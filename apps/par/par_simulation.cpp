@@ -93,7 +93,7 @@ const char* kTableHead =
 }  // namespace
 
 LowerMeasured simulateLower(HoldPlay play, long spins, std::uint32_t seed, const Settings& settings) {
-    resetMachineState();
+    machineState() = MachineState{};
     seedRandom(seed);
     MachineState& m = machineState();
     m.coins = static_cast<double>(spins);

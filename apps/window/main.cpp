@@ -108,7 +108,6 @@ int main(int argc, char** argv) {
     }
     Pc machine(*backend, adapter);
     PcScope scope(machine);
-    resetScreenState();
     machine.installMouse(mouse);
     SessionRecorder* recording = options.recordPath.empty() ? nullptr : &recorder;
     if (recording) recorder.writeStart(recordingStartOf(machine, backend->timeOfDayAtStart_s(), true, 0.001));

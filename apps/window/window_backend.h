@@ -47,7 +47,6 @@ public:
     WindowBackend& operator=(const WindowBackend&) = delete;
 
     // True when the speaker plays through an audio device, false when tones only keep time.
-    bool hasAudio() const { return audioDevice_ != 0; }
 
     // The machine's time of day at its start (a replay's, or a fixed one for tests).
     void setTimeOfDayAtStart(double t_s) { timeOfDayAtStart_s_ = t_s; }

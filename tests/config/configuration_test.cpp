@@ -15,6 +15,7 @@
 #include "config/configuration.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
+#include "platform/run_state.h"
 #include "tests/support/headless_pc.h"
 
 namespace fs = std::filesystem;
@@ -232,6 +233,7 @@ TEST(LoadConfiguration, FindsTheFileWhateverTheCaseOfItsName) {
 }
 
 TEST(WriteConfiguration, WritesFiveLinesInTheNumberFormatAndReplacesTheOldFile) {
+    RunScope run;
     TempDir dir;
     dir.write("ZARVONI.CFG", "old contents that are longer than the new ones\r\n");
     writeConfiguration(dir.path, Settings{-3, 9999999, 20, 999});
@@ -240,6 +242,7 @@ TEST(WriteConfiguration, WritesFiveLinesInTheNumberFormatAndReplacesTheOldFile) 
 }
 
 TEST(WriteConfiguration, AFailedWriteRaisesAndKeepsTheOldFile) {
+    RunScope run;
     TempDir dir;
     dir.write("ZARVONI.CFG", kDefaultFile);
     // A directory where the file would go cannot be written over.
@@ -254,6 +257,7 @@ TEST(WriteConfiguration, AFailedWriteRaisesAndKeepsTheOldFile) {
 
 // Root writes anywhere, so the writer runs as "nobody" in a child process for these.
 TEST(WriteConfiguration, ReadOnlyDirectoryOrFileIsNotWrittenOver) {
+    RunScope run;
     constexpr uid_t kNobody = 65534;
     struct Case {
         const char* name;

@@ -58,7 +58,6 @@ protected:
     ~SettingsDialogTest() override {
         std::error_code ec;
         fs::remove_all(dir, ec);
-        settings() = Settings{};
     }
 
     void enter() { backend.key(13, 0x1C); }

@@ -19,6 +19,7 @@
 #include "dos/dos_files.h"
 #include "dos/host.h"
 #include "platform/errors.h"
+#include "platform/run_state.h"
 #include "tests/support/temp_files.h"
 
 using namespace zarvoni;
@@ -30,10 +31,8 @@ namespace {
 
 class DosFiles : public ::testing::Test {
 protected:
-    void TearDown() override {
-        clearFileFaults();
-        overrideRunningProgramPath("");
-    }
+    void TearDown() override { overrideRunningProgramPath(""); }
+    RunScope run;
     TempDir dir;
 };
 

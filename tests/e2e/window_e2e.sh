@@ -9,10 +9,22 @@
 # build's program. Exit code 77: the tools for a virtual display are missing (skipped).
 
 if [ "$1" = "--inside" ]; then
-    # Runs under xvfb-run: the program, the keys and the screenshot.
-    program=$2 work=$3
+    # Runs under xvfb-run: the program, the keys and the screenshot. With "interrupt" the
+    # program gets no key: Ctrl+C (SIGINT) ends it while its first question waits.
+    program=$2 work=$3 way=${4:-keys}
     "$program" >"$work/stdout.txt" 2>"$work/stderr.txt" &
     pid=$!
+    if [ "$way" = interrupt ]; then
+        deadline=$(($(date +%s) + 30))
+        until xdotool search --name '^Zarvoni$' >/dev/null 2>&1 || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.2; done
+        sleep 2
+        kill -INT "$pid" 2>/dev/null
+        sleep 5
+        kill -9 "$pid" 2>/dev/null && echo "the program did not end on Ctrl+C" >"$work/timeout.txt"
+        wait "$pid"
+        echo $? >"$work/exit_code.txt"
+        exit 0
+    fi
     deadline=$(($(date +%s) + 60))
     shot=no
     while kill -0 "$pid" 2>/dev/null; do
@@ -69,7 +81,36 @@ printf 'V4.0\r\n 100 \r\n 800 \r\n 70 \r\n 70 \r\n' >"$work/run/ZARVONI.CFG"
 # No sound card on a test machine: the speaker keeps time on the clock.
 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" --inside "$work/run/$(basename "$program")" "$work"
 
+# Ctrl+C while the question whether to create the configuration file waits: the box is
+# put back before the farewell, so the terminal shows the start-up log and the farewell.
+ask="$work/ask"
+mkdir -p "$ask/run" || exit 1
+cp "$work/run/"* "$ask/run/" || exit 1
+rm -f "$ask/run/ZARVONI.CFG"
+SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" --inside "$ask/run/$(basename "$program")" "$ask" interrupt
+
 failed=0
+if [ -f "$ask/timeout.txt" ]; then
+    cat "$ask/timeout.txt"
+    failed=1
+fi
+if [ "$(cat "$ask/exit_code.txt" 2>/dev/null)" != 0 ]; then
+    echo "Ctrl+C at the question: exit code $(cat "$ask/exit_code.txt" 2>/dev/null), expected 0"
+    failed=1
+fi
+if ! grep -q "Configuration αρχείου ...Δεν υπάρχει ... *\$" "$ask/stdout.txt" ||
+    ! grep -qxF 'Ευχαριστώ που χρησιμοποιείτε το Zarvoni.Ελπίζω να σας άρεσε.' "$ask/stdout.txt" ||
+    grep -q 'Ναι\|Να δημειουργήσω' "$ask/stdout.txt"; then
+    echo "Ctrl+C at the question: standard output is not the start-up log and the farewell"
+    echo "---- standard output"
+    cat "$ask/stdout.txt" 2>/dev/null
+    failed=1
+fi
+if [ -e "$ask/run/ZARVONI.CFG" ]; then
+    echo "Ctrl+C at the question created ZARVONI.CFG"
+    failed=1
+fi
+
 if [ -f "$work/timeout.txt" ]; then
     cat "$work/timeout.txt"
     failed=1

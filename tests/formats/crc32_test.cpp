@@ -14,9 +14,9 @@ using namespace zarvoni;
 namespace {
 
 std::uint32_t accumulated(const std::vector<std::string_view>& pieces) {
-    crcInit();
-    for (auto p : pieces) crcUpdate(p);
-    return crcFinal();
+    Crc32 crc;
+    for (auto p : pieces) crc.update(p);
+    return crc.value();
 }
 
 std::string noise(std::size_t n, unsigned seed) {
@@ -33,20 +33,29 @@ TEST(Crc32, CheckValueOfTheDigits) { EXPECT_EQ(accumulated({"123456789"}), 0xCBF
 TEST(Crc32, EmptyTextSumsToZeroAndChangesNothing) {
     EXPECT_EQ(accumulated({}), 0u);
     EXPECT_EQ(accumulated({""}), 0u);
-    crcInit();
-    crcUpdate("abc");
-    const std::uint32_t before = crcValue;
-    crcUpdate("");
-    EXPECT_EQ(crcValue, before);
+    Crc32 crc;
+    crc.update("abc");
+    const Crc32 before = crc;
+    crc.update("");
+    EXPECT_EQ(crc, before);
 }
 
-TEST(Crc32, FinalLeavesTheRunningValue) {
-    crcInit();
-    crcUpdate("1234");
-    const std::uint32_t first = crcFinal();
-    EXPECT_EQ(crcFinal(), first);
-    crcUpdate("56789");
-    EXPECT_EQ(crcFinal(), 0xCBF43926u);
+TEST(Crc32, ReadingTheValueLeavesTheRunningSum) {
+    Crc32 crc;
+    crc.update("1234");
+    const std::uint32_t first = crc.value();
+    EXPECT_EQ(crc.value(), first);
+    crc.update("56789");
+    EXPECT_EQ(crc.value(), 0xCBF43926u);
+}
+
+TEST(Crc32, SumsInProgressAreIndependent) {
+    Crc32 a, b;
+    a.update("1234");
+    b.update("abc");
+    a.update("56789");
+    EXPECT_EQ(a.value(), 0xCBF43926u);
+    EXPECT_EQ(b.value(), crc32Of("abc"));
 }
 
 TEST(Crc32, AnySplitGivesTheSumOfTheWhole) {
@@ -88,10 +97,10 @@ TEST(Crc32, LargePiecesContinueEachOther) {
     const std::string text = noise(100'000, 5);
     const auto expected = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
     for (std::size_t cut : {1u, 63u, 64u, 1000u, 30'000u, 99'999u}) {
-        crcInit();
-        crcUpdate(std::string_view(text).substr(0, cut));
-        crcUpdate(std::string_view(text).substr(cut));
-        EXPECT_EQ(crcFinal(), expected) << "cut at " << cut;
+        Crc32 crc;
+        crc.update(std::string_view(text).substr(0, cut));
+        crc.update(std::string_view(text).substr(cut));
+        EXPECT_EQ(crc.value(), expected) << "cut at " << cut;
     }
 }
 

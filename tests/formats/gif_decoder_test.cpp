@@ -36,6 +36,7 @@ bool dacHolds(Pc& m, const IndexedPicture& p) {
 // ---- the file name -----------------------------------------------------------------------
 
 struct NameCase {
+    const char* name;
     const char* given;
     const char* stored;   // the file that exists
     const char* opened;   // the caller's string afterwards
@@ -55,8 +56,10 @@ TEST_P(GifFileName, GetsGifOnlyWithoutAnyDot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, GifFileName,
-                         ::testing::Values(NameCase{"PIC", "PIC.GIF", "PIC.GIF"}, NameCase{"PIC.X", "PIC.X", "PIC.X"},
-                                           NameCase{"d.x/PIC", "d.x/PIC", "d.x/PIC"}));
+                         ::testing::Values(NameCase{"NoDot", "PIC", "PIC.GIF", "PIC.GIF"},
+                                           NameCase{"DotInTheName", "PIC.X", "PIC.X", "PIC.X"},
+                                           NameCase{"DotInTheDirectory", "d.x/PIC", "d.x/PIC", "d.x/PIC"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GifTest, MissingFileIsTheSystemsFileNotFoundError) {
     std::string name = dir.file("NOPE");
@@ -450,6 +453,7 @@ TEST_F(GifTest, OneBitMinimumCodeSizeDecodes) {
 // ---- palette ------------------------------------------------------------------------------
 
 struct TimingCase {
+    const char* name;
     int timing;
     bool colouredWhileDrawing, colouredAfterwards;
 };
@@ -478,8 +482,11 @@ TEST_P(PaletteTiming, ColoursWhileAndAfterDrawing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Timings, PaletteTiming,
-                         ::testing::Values(TimingCase{0, true, true}, TimingCase{1, false, true}, TimingCase{2, false, false},
-                                           TimingCase{-1, false, false}));
+                         ::testing::Values(TimingCase{"ColoursAtOnce", 0, true, true},
+                                           TimingCase{"ColoursAfterDrawing", 1, false, true},
+                                           TimingCase{"BlackWithTwo", 2, false, false},
+                                           TimingCase{"BlackWithMinusOne", -1, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GifTest, PictureWithoutColourTableLeavesThePaletteAlone) {
     const IndexedPicture picture = smallPicture();

@@ -45,7 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RowCase{3, 2, 1, 199, 31}, RowCase{4, 0, 601, 349, 39},
                       RowCase{1, 0, 3, 5, 9},     // starts on plane 3
                       RowCase{1, 3, 0, 479, 4}, RowCase{1, 0, 358, 0, 2}, RowCase{1, 5, 101, 17, 1},
-                      RowCase{0, 0, 5, 7, 3}, RowCase{0, 7, 300, 199, 20}));
+                      RowCase{0, 0, 5, 7, 3}, RowCase{0, 7, 300, 199, 20}),
+    [](const auto& info) {
+        const RowCase& c = info.param;
+        return "Mode" + std::to_string(c.gifMode) + "From" + std::to_string(c.firstIndex) + "At" + std::to_string(c.x) + "x" +
+               std::to_string(c.y) + "Count" + std::to_string(c.count);
+    });
 
 TEST_F(GifTest, RowWriterWritesNoPixelTheRowDoesNotHold) {
     prepareScreen(2);
@@ -81,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ResampleCase{384, 10, {0, 1, 3, 4, 6, 7, 9}},               // 1.5 source pixels a step
                       ResampleCase{512, 10, {0, 2, 4, 6, 8}},                     // halved
                       ResampleCase{64, 10, {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2}},  // the target is full
-                      ResampleCase{300, 0, {}}));
+                      ResampleCase{300, 0, {}}),
+    [](const auto& info) { return "Step" + std::to_string(info.param.step) + "Of" + std::to_string(info.param.sourceCount); });
 
 }  // namespace
 }  // namespace zarvoni::testing

@@ -49,7 +49,6 @@ protected:
         setScreenMode(ScreenMode::graphics320x200);
     }
     ~IconLoader() override {
-        clearFileFaults();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }

@@ -43,10 +43,7 @@ protected:
         for (auto e : dataFileExtensions) fs::copy_file(shipped(e), file(e));
         overrideRunningProgramPath(dir.file("zarvoni"));
     }
-    ~DataCheck() override {
-        overrideRunningProgramPath("");
-        clearFileFaults();
-    }
+    ~DataCheck() override { overrideRunningProgramPath(""); }
     std::string file(std::string_view extension) const { return dir.file("ZARVONI" + std::string(extension)); }
     // Runs the check: the exit code it ended with, or -1 when it returned.
     int check() {

@@ -56,10 +56,7 @@ std::string stampedProgram(std::size_t n) {
 
 class SelfCheck : public PcTest {
 protected:
-    ~SelfCheck() override {
-        overrideRunningProgramPath("");
-        clearFileFaults();
-    }
+    ~SelfCheck() override { overrideRunningProgramPath(""); }
     // Pretends the program is this file.
     std::string install(const std::string& bytes) {
         const std::string path = dir.write("zarvoni", bytes);
@@ -236,7 +233,6 @@ TEST_F(SelfCheck, MissingShortOrUnreadableFileTakesTheNotFoundPath) {
         ASSERT_NE(at, std::string::npos);
         EXPECT_EQ(at, c.logStarted ? text("Αυτοέλενχος ιου..."_cp).size() : 0u);
         EXPECT_NE(screen.find(kNotFoundSecond, at + first.size()), std::string::npos);
-        clearFileFaults();
     }
     EXPECT_FALSE(fs::exists(dir.file("gone")));  // nothing created
 }

@@ -32,10 +32,8 @@ std::function<int()> noK() {
 
 class CrisCrossRules : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetMachineState();
-        fillReelTables();
-    }
+    void SetUp() override { fillReelTables(); }
+    RunScope run;
 };
 
 struct ViewCase {

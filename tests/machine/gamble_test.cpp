@@ -242,7 +242,7 @@ TEST_F(Gamble, TheContinueUpQuestionCarriesUpOrTakes) {
         {U"x", -1, GameState::idle},
     };
     for (const AnswerCase& c : cases) {
-        resetMachineState();
+        machineState() = MachineState{};
         MachineState& m = machineState();
         m.coins = 40;
         m.win = 150;

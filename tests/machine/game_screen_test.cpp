@@ -67,8 +67,8 @@ TEST_F(GameScreenTest, GamblePanelIsBlueWithLamp4LitAndTheUpperBoxRed) {
         for (int dy : {0, 31}) EXPECT_EQ(machine.pixel(110, y + dy), 0) << y;
         EXPECT_EQ(shownColour(110, y), 0) << y;
     }
-    EXPECT_EQ(blankTile.size(), 516u);
-    EXPECT_EQ(blankTile, zarvoni::testing::solidPicture(32, 32, 0));
+    EXPECT_EQ(blankTile().size(), 516u);
+    EXPECT_EQ(blankTile(), zarvoni::testing::solidPicture(32, 32, 0));
 }
 
 TEST_F(GameScreenTest, TextsStandWhereTheBoxesAre) {

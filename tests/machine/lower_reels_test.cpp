@@ -13,10 +13,10 @@ namespace {
 class LowerReelRules : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetMachineState();
         fillReelTables();
         seedRandom(99);
     }
+    RunScope run;
     // Puts the lower reels where their middle row shows these symbols.
     void showMiddle(Symbol a, Symbol b, Symbol c) {
         machineState().lowerPos = {positionWithMiddle(1, a), positionWithMiddle(2, b), positionWithMiddle(3, c)};
@@ -54,6 +54,7 @@ TEST_F(LowerReelRules, Symbol10PaysTimesAFreshK) {
 }
 
 TEST(RandomDraws, KIsNeverZeroAndCoversItsRange) {
+    RunScope run;
     seedRandom(5);
     std::array<int, 26> seen{};
     for (int i = 0; i < 5000; ++i) ++seen[static_cast<std::size_t>(drawK())];

@@ -25,7 +25,6 @@ class LowerSpinTest : public MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        settings() = Settings{};
         machineState().coins = 10;
         drawGameScreen();
         backend.clearToneLog();

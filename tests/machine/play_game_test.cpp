@@ -23,7 +23,6 @@ class PlayGameTest : public MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        settings() = Settings{};
         paintMenuScreen();
     }
     // Something on every row of the text screen, to see it come back.
@@ -163,7 +162,7 @@ std::uint32_t seedForLosingSpin(std::uint32_t from);
 TEST_F(PlayGameTest, LosingTheLastCoinPlaysEffect2AndTheMessage) {
     std::uint32_t seed = seedForLosingSpin(1);
     paintMenuScreen();
-    resetMachineState();
+    machineState() = MachineState{};
     seedRandom(seed);
     backend.clearToneLog();
     key(kBackspace);
@@ -203,7 +202,7 @@ std::uint32_t seedForWinningSpin(std::uint32_t from);
 TEST_F(PlayGameTest, WithTheLastCoinAWinKeepsTheGameUntilTheGambleLosesIt) {
     std::uint32_t seed = seedForWinningSpin(1);
     paintMenuScreen();
-    resetMachineState();
+    machineState() = MachineState{};
     settings().gambleLimit = 1000000;  // gambled on and on: no question, no carry-up
     seedRandom(seed);
     key(kBackspace);
@@ -304,7 +303,7 @@ std::uint32_t seedForLosingSpin(std::uint32_t from) {
         seedRandom(seed);
         if (randomUniform() * 100 >= 50) continue;  // would be a cris-cross candidate
         // Play the spin on the machine as a game starts, and see.
-        resetMachineState();
+        machineState() = MachineState{};
         machineState().coins = 2;
         seedRandom(seed);
         ScreenMode mode = currentScreenMode();
@@ -317,7 +316,7 @@ std::uint32_t seedForLosingSpin(std::uint32_t from) {
 
 std::uint32_t seedForWinningSpin(std::uint32_t from) {
     for (std::uint32_t seed = from;; ++seed) {
-        resetMachineState();
+        machineState() = MachineState{};
         machineState().coins = 2;
         seedRandom(seed);
         ScreenMode mode = currentScreenMode();

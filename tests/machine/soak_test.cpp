@@ -281,15 +281,12 @@ protected:
     }
 
     void SetUp() override {
-        resetScreenState();
-        resetMachineState();
         fillReelTables();
         zarvoni::testing::fillTestSprites();
         seedRandom(777);
         machine.bindEvent(Event::timer, onSecondTick);
         backend.onEmptyPoll = [this] { onEmptyPoll(); };
     }
-    void TearDown() override { settings() = Settings{}; }
 
     // One step of the flow with its accounting check; returns the next state.
     GameState step(GameState state) {

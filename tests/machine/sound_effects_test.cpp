@@ -18,8 +18,6 @@ struct Note {
 
 class SoundEffectsTest : public PcTest {
 protected:
-    void SetUp() override { resetMachineState(); }
-
     // The log as notes: each sounding tone with the silence that follows it.
     struct Heard {
         double frequency_hz, sounding_s, beat_s;

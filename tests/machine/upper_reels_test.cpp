@@ -24,7 +24,12 @@ std::function<int()> ks(std::vector<int> values) {
     return [values, next] { return values.at((*next)++); };
 }
 
-TEST(UpperRules, TheNineCombinationExamplePays108) {
+class UpperRules : public ::testing::Test {
+protected:
+    RunScope run;
+};
+
+TEST_F(UpperRules, TheNineCombinationExamplePays108) {
     fillReelTables();
     UpperView v = upperView({3, 0, 6}, 4);
     EXPECT_EQ(v[0], (std::array<Symbol, 3>{9, 9, 9}));
@@ -40,7 +45,7 @@ struct ViewCase {
     double amount;
 };
 
-TEST(UpperRules, EveryCombinationOfThreeEqualSymbolsPays) {
+TEST_F(UpperRules, EveryCombinationOfThreeEqualSymbolsPays) {
     const ViewCase cases[] = {
         {"4 across", {{{4, 2, 6}, {7, 4, 9}, {2, 6, 4}}}, {}, 100},
         {"11 in line", {{{11, 2, 6}, {11, 4, 9}, {11, 6, 2}}}, {}, 100},
@@ -55,7 +60,7 @@ TEST(UpperRules, EveryCombinationOfThreeEqualSymbolsPays) {
     for (const ViewCase& c : cases) EXPECT_EQ(upperViewAmount(c.view, ks(c.ks)), c.amount) << c.what;
 }
 
-TEST(UpperRules, TheCreditSetsTheHighestStake) {
+TEST_F(UpperRules, TheCreditSetsTheHighestStake) {
     const std::pair<double, int> cases[] = {{4, 1}, {7, 1}, {8, 2}, {11, 2}, {12, 3}, {15, 3}, {16, 4}, {800, 4}};
     for (auto [credit, level] : cases) EXPECT_EQ(maxStakeLevelFor(credit), level) << credit;
 }

@@ -91,13 +91,11 @@ class GameTest : public MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        settings() = Settings{};
         machineState().coins = 40;
         drawGameScreen();
         machine.bindEvent(Event::timer, onSecondTick);
         machine.setEventState(Event::timer, EventState::off);
     }
-    void TearDown() override { settings() = Settings{}; }
 
     bool timerOn() const { return machine.eventState(Event::timer) == EventState::on; }
     const std::vector<ToneRecord>& tones() const { return backend.toneLog(); }

@@ -16,17 +16,22 @@ namespace {
 
 class ParSheetTest : public ::testing::Test {
 protected:
+    // One run for the suite: the tables are filled and the sheet worked out once.
     static void SetUpTestSuite() {
+        run_ = new RunScope;
         fillReelTables();
         sheet_ = new ParSheet(computeParSheet(Settings{}));
     }
     static void TearDownTestSuite() {
         delete sheet_;
         sheet_ = nullptr;
+        delete run_;
+        run_ = nullptr;
     }
     static const ParSheet& sheet() { return *sheet_; }
 
 private:
+    inline static RunScope* run_ = nullptr;
     inline static ParSheet* sheet_ = nullptr;
 };
 
@@ -83,15 +88,15 @@ TEST_F(ParSheetTest, OneChangedStripEntryChangesItsGamesFigures) {
         Symbol symbol;
     };
     const Case cases[] = {
-        {"lower reel 2, entry 9: 4 for 3", &lowerStrip[1][9], 3},
-        {"upper reel 3 at stake 8, entry 5: 0 for 4", &upperStrip[2][2][5], 4},
+        {"lower reel 2, entry 9: 4 for 3", &lowerStrip()[1][9], 3},
+        {"upper reel 3 at stake 8, entry 5: 0 for 4", &upperStrip()[2][2][5], 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         *c.entry = c.symbol;
         ParSheet changed = computeParSheet(Settings{});
         fillReelTables();
-        bool lower = c.entry >= &lowerStrip[0][0] && c.entry <= &lowerStrip[kReels - 1][kLowerCells];
+        bool lower = c.entry >= &lowerStrip()[0][0] && c.entry <= &lowerStrip()[kReels - 1][kLowerCells];
         for (HoldPlay play : kHoldPlays) {
             double was = sheet().lower[static_cast<std::size_t>(play)].returnPerCoin;
             double now = changed.lower[static_cast<std::size_t>(play)].returnPerCoin;

@@ -143,7 +143,10 @@ TEST_P(TextScroll, LineEndOnRow25ScrollsTheTextScreen) {
     EXPECT_EQ(cursorColumn(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Adapters, TextScroll, ::testing::Values(Adapter::vga, Adapter::hercules, Adapter::mda));
+INSTANTIATE_TEST_SUITE_P(Adapters, TextScroll, ::testing::Values(Adapter::vga, Adapter::hercules, Adapter::mda),
+                         [](const auto& info) {
+                             return info.param == Adapter::vga ? "Vga" : info.param == Adapter::hercules ? "Hercules" : "Mda";
+                         });
 
 TEST_F(ScreenTest, TextGoesToCellsInTheCurrentColoursAndBlinkUsesForegroundAbove15) {
     locateCursor(3, 78);

@@ -31,12 +31,7 @@ std::vector<std::uint8_t> textMemory() {
 
 class ProgramEvents : public PcTest {
 protected:
-    void SetUp() override {
-        resetMachineState();
-        startupState() = StartupState{};
-        bindProgramEvents();
-    }
-    void TearDown() override { setSecondTickHandler({}); }
+    void SetUp() override { bindProgramEvents(); }
     // A text screen's key loop, left with "q".
     std::vector<std::string> keyLoop() {
         std::vector<std::string> keys;

@@ -43,9 +43,6 @@ protected:
     void fresh() {
         hpc.reset();
         hpc = std::make_unique<HeadlessPc>();
-        resetMachineState();
-        settings() = Settings{};
-        startupState() = StartupState{};
         startupState().programDirectory = "/nonexistent/zarvoni/";
         bindProgramEvents();
         for (int row = 1; row <= kLogRows; ++row) {

@@ -13,6 +13,7 @@
 #include "startup/startup.h"
 #include "tests/support/headless_pc.h"
 #include "ui/gen.h"
+#include "ui/message_box.h"
 
 namespace zarvoni::testing {
 namespace {
@@ -33,10 +34,7 @@ const std::string kOther{"Δεν βρήσκω ένα βασηκό αρχείο �
 
 class Trap : public PcTest {
 protected:
-    void SetUp() override {
-        startupState() = StartupState{};
-        startupState().programDirectory = "/games/";
-    }
+    void SetUp() override { startupState().programDirectory = "/games/"; }
     // A log of two lines, saved as the start-up screen with the cursor on row 3.
     void takeStartupScreen() {
         locateCursor(1, 1);
@@ -104,6 +102,39 @@ TEST_F(Trap, QuitRequestBeforeTheStartupScreenSaysFarewellAtTheCursor) {
     locateCursor(7, 1);
     EXPECT_EQ(runTrapped([] { throw QuitRequested{}; }), 0);
     EXPECT_EQ(rowOf(7), kFarewell);
+}
+
+// Ended while a message box waits (as the creation prompt of a start-up does, before the
+// start-up screen is kept): the screen under the box comes back, and the farewell follows
+// the log on a line of its own.
+TEST_F(Trap, EndDuringAMessageBoxPutsTheScreenUnderItBackFirst) {
+    struct Way {
+        const char* name;
+        std::function<void()> end;
+        const std::string& firstLine;
+        bool ownLine;  // the trap's message goes on at the cursor, as it always did
+    } ways[] = {
+        {"window closed", [] { throw QuitRequested{}; }, kFarewell, true},
+        {"an error", [] { throw RuntimeError(errorCode::fileNotFound, "gone"); }, kOther, false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        setScreenMode(ScreenMode::text80x25);
+        locateCursor(1, 1);
+        printText("log one", true);
+        printText("log two ... ", false);
+        backend.waitForIdle();
+        backend.call(way.end);
+        EXPECT_EQ(runTrapped([] { showMessageBox("one|two", 10, 10, 14, 70, "Yes", "No", "", 0, 7, 15); }), 0);
+        EXPECT_EQ(rowOf(1), "log one");
+        if (way.ownLine) {
+            EXPECT_EQ(rowOf(2), "log two ...");
+            EXPECT_EQ(rowOf(3).substr(0, way.firstLine.size()), way.firstLine);
+        } else {
+            EXPECT_EQ(rowOf(2).substr(0, 30), ("log two ... " + way.firstLine).substr(0, 30));
+        }
+        for (int row = 9; row <= 16; ++row) EXPECT_EQ(rowOf(row), "") << row;
+    }
 }
 
 TEST_F(Trap, ProgramExitKeepsItsCodeAndPrintsNothing) {

@@ -61,7 +61,7 @@ TEST_F(SpriteStoreTest, EverySlotHoldsTheIconPixelsOfItsRectangle) {
     const std::array<int, 17> widths = {32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 30, 31, 30, 29, 28, 27};
     for (std::size_t slot = 0; slot < 17; ++slot) {
         SCOPED_TRACE(slot);
-        const Picture& p = spriteStore[slot];
+        const Picture& p = spriteStore()[slot];
         ASSERT_EQ(p.size(), 516u);
         EXPECT_EQ(p[0] | (p[1] << 8), widths[slot]);
         EXPECT_EQ(p[2] | (p[3] << 8), 32);
@@ -86,7 +86,7 @@ TEST_F(SpriteStoreTest, NarrowSlotLeavesThePixelsRightOfItsWidthUntouched) {
     loadSpriteStore();
     setScreenMode(ScreenMode::graphics640x480);
     drawLine(100, 100, 140, 140, 9, LineShape::filledBox);
-    putImage(100, 100, spriteStore[16], PutAction::copy);
+    putImage(100, 100, spriteStore()[16], PutAction::copy);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 40; ++x) {
             const int want = x < 27 ? iconAt(icon(16), x, y) : 9;
@@ -99,7 +99,7 @@ TEST_F(SpriteStoreTest, IconThatCannotBeDrawnLeavesABlackSlotAndTheRestGoesOn) {
     loadSpriteStore();
     for (std::size_t slot = 10; slot <= 12; ++slot) {
         SCOPED_TRACE(slot);
-        const Picture& p = spriteStore[slot];
+        const Picture& p = spriteStore()[slot];
         const int w = p[0] | (p[1] << 8);
         int wrong = 0;
         for (int y = 0; y < 32; ++y)
@@ -216,13 +216,14 @@ TEST_F(TitlePictureTest, MissingPictureIsTheSystemsFileNotFoundError) {
 // ---- the desktop and the curtain ----------------------------------------------------------
 
 TEST(DesktopImage, EightyByTwentyFiveShadedCells) {
+    RunScope run;
     buildDesktopImage();
-    ASSERT_EQ(desktopImage.size(), 2u + 2 * 80 * 25 + 2);
-    EXPECT_EQ(desktopImage[0], 79);
-    EXPECT_EQ(desktopImage[1], 24);
+    ASSERT_EQ(desktopImage().size(), 2u + 2 * 80 * 25 + 2);
+    EXPECT_EQ(desktopImage()[0], 79);
+    EXPECT_EQ(desktopImage()[1], 24);
     for (std::size_t cell = 0; cell < 80 * 25; ++cell) {
-        ASSERT_EQ(desktopImage[2 + 2 * cell], 0xB0);
-        ASSERT_EQ(desktopImage[3 + 2 * cell], 0x71);
+        ASSERT_EQ(desktopImage()[2 + 2 * cell], 0xB0);
+        ASSERT_EQ(desktopImage()[3 + 2 * cell], 0x71);
     }
 }
 
@@ -241,7 +242,6 @@ public:
 class CurtainTest : public ::testing::Test {
 protected:
     CurtainTest() {
-        resetScreenState();
         buildDesktopImage();
         // A start-up log whose every cell says where it came from.
         std::uint8_t* t = machine.textMemory();
@@ -287,7 +287,7 @@ TEST_F(CurtainTest, LastStepLeavesOnlyColumn80OfTheRightPartBeforeTheFullDesktop
     const std::vector<std::uint8_t> end(t, t + 4000);
     for (int r = 1; r <= 25; ++r)
         for (int c = 1; c <= 80; ++c) ASSERT_EQ(cell(end, r, c), kDesktop);
-    EXPECT_EQ(desktopImage[0], 79);
+    EXPECT_EQ(desktopImage()[0], 79);
 }
 
 // In step i the halves have moved i − 1 columns outwards (losing their outer columns) and the

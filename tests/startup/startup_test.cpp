@@ -20,6 +20,7 @@ namespace {
 using namespace literals;
 
 struct PathCase {
+    const char* name;
     const char* path;
     const char* directory;
 };
@@ -31,10 +32,13 @@ TEST_P(ProgramDirectory, IsTheDriveAndEverythingUpToTheLastSeparator) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ProgramDirectory,
-                         ::testing::Values(PathCase{"/opt/zarvoni/bin/zarvoni", "/opt/zarvoni/bin/"},
-                                           PathCase{"/zarvoni", "/"}, PathCase{"games/zarvoni", "games/"},
-                                           PathCase{"C:/GAMES/ZARVONI.EXE", "C:/GAMES/"},
-                                           PathCase{"C:ZARVONI.EXE", "C:"}, PathCase{"zarvoni", ""}));
+                         ::testing::Values(PathCase{"Absolute", "/opt/zarvoni/bin/zarvoni", "/opt/zarvoni/bin/"},
+                                           PathCase{"InTheRoot", "/zarvoni", "/"},
+                                           PathCase{"Relative", "games/zarvoni", "games/"},
+                                           PathCase{"DriveAndPath", "C:/GAMES/ZARVONI.EXE", "C:/GAMES/"},
+                                           PathCase{"DriveOnly", "C:ZARVONI.EXE", "C:"},
+                                           PathCase{"NameOnly", "zarvoni", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The start in a directory of its own: the data files and a program file of 128 bytes,
 // whose empty summed range passes the self-check with the zero stored in it.

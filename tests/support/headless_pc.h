@@ -16,9 +16,7 @@ namespace zarvoni::testing {
 class HeadlessPc {
 public:
     explicit HeadlessPc(Adapter adapter = Adapter::vga, HeadlessBackend::Options options = quickOptions())
-        : backend(options), machine(backend, adapter), scope(machine) {
-        resetScreenState();
-    }
+        : backend(options), machine(backend, adapter), scope(machine) {}
     // Tests give up quickly on a program that waits for keys nobody types.
     static HeadlessBackend::Options quickOptions() {
         HeadlessBackend::Options o;
