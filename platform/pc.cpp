@@ -416,27 +416,22 @@ void Pc::installMouse(MouseDriver kind) {
     mouseShown_ = true;
 }
 
+void Pc::recordMouse(int x, int y, int buttons) {
+    RecordedInput in;
+    in.kind = RecordedInput::Kind::mouse;
+    in.x = x;
+    in.y = y;
+    in.buttons = buttons;
+    recorder_->input(boundaries_, now_s(), in);
+}
+
 void Pc::mouseMoved(int x_virtual, int y_virtual) {
-    if (recorder_) {
-        RecordedInput in;
-        in.kind = RecordedInput::Kind::mouse;
-        in.x = x_virtual;
-        in.y = y_virtual;
-        in.buttons = mouseButtons_;
-        recorder_->input(boundaries_, now_s(), in);
-    }
+    if (recorder_) recordMouse(x_virtual, y_virtual, mouseButtons_);
     setMousePosition(x_virtual, y_virtual);
 }
 
 void Pc::mouseButtons(int buttonBits) {
-    if (recorder_ && buttonBits != mouseButtons_) {
-        RecordedInput in;
-        in.kind = RecordedInput::Kind::mouse;
-        in.x = mouseX_;
-        in.y = mouseY_;
-        in.buttons = buttonBits;
-        recorder_->input(boundaries_, now_s(), in);
-    }
+    if (recorder_ && buttonBits != mouseButtons_) recordMouse(mouseX_, mouseY_, buttonBits);
     mouseButtons_ = buttonBits;
 }
 

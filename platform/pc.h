@@ -175,6 +175,7 @@ public:
 
     // ---- mouse driver (interrupt 33h) --------------------------------------------------
     void installMouse(MouseDriver kind);
+    MouseDriver mouseDriver() const { return mouseKind_; }
     void int33(Regs& r);
     // The backend moves the pointer (driver virtual pixels) and the buttons.
     void mouseMoved(int x_virtual, int y_virtual);
@@ -218,6 +219,7 @@ private:
     void sessionBoundary(bool keyPoll);
     bool pushKey(std::uint8_t ascii, std::uint8_t scan);
     void setMousePosition(int x_virtual, int y_virtual);
+    void recordMouse(int x, int y, int buttons);
     void resetVga();
     std::uint8_t readGraphics(std::uint32_t offset);
     void writeGraphics(std::uint32_t offset, std::uint8_t value);

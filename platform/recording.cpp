@@ -18,15 +18,29 @@ namespace zarvoni {
 
 namespace {
 
-constexpr struct {
+template <class T>
+struct Named {
     const char* name;
-    Adapter adapter;
-} kAdapters[] = {{"vga", Adapter::vga}, {"ega", Adapter::ega}, {"cga", Adapter::cga}, {"hercules", Adapter::hercules}, {"mda", Adapter::mda}};
+    T value;
+};
+constexpr Named<Adapter> kAdapters[] = {
+    {"vga", Adapter::vga}, {"ega", Adapter::ega}, {"cga", Adapter::cga}, {"hercules", Adapter::hercules}, {"mda", Adapter::mda}};
+constexpr Named<MouseDriver> kMice[] = {
+    {"none", MouseDriver::none}, {"iret", MouseDriver::iretStub}, {"present", MouseDriver::present}, {"zero", MouseDriver::answersZero}};
 
-constexpr struct {
-    const char* name;
-    MouseDriver mouse;
-} kMice[] = {{"none", MouseDriver::none}, {"iret", MouseDriver::iretStub}, {"present", MouseDriver::present}, {"zero", MouseDriver::answersZero}};
+template <class T, std::size_t N>
+const char* nameIn(const Named<T> (&table)[N], T value) {
+    for (const auto& k : table)
+        if (k.value == value) return k.name;
+    return table[0].name;
+}
+
+template <class T, std::size_t N>
+std::optional<T> valueIn(const Named<T> (&table)[N], const std::string& name) {
+    for (const auto& k : table)
+        if (name == k.name) return k.value;
+    return std::nullopt;
+}
 
 std::string hex8(std::uint32_t v) {
     char buffer[16];
@@ -83,26 +97,10 @@ bool smallInt(const std::string& text, int low, int high, int& value) {
 
 }  // namespace
 
-const char* nameOfAdapter(Adapter a) {
-    for (const auto& k : kAdapters)
-        if (k.adapter == a) return k.name;
-    return "vga";
-}
-std::optional<Adapter> adapterByName(const std::string& name) {
-    for (const auto& k : kAdapters)
-        if (name == k.name) return k.adapter;
-    return std::nullopt;
-}
-const char* nameOfMouse(MouseDriver m) {
-    for (const auto& k : kMice)
-        if (k.mouse == m) return k.name;
-    return "none";
-}
-std::optional<MouseDriver> mouseByName(const std::string& name) {
-    for (const auto& k : kMice)
-        if (name == k.name) return k.mouse;
-    return std::nullopt;
-}
+const char* nameOfAdapter(Adapter a) { return nameIn(kAdapters, a); }
+std::optional<Adapter> adapterByName(const std::string& name) { return valueIn(kAdapters, name); }
+const char* nameOfMouse(MouseDriver m) { return nameIn(kMice, m); }
+std::optional<MouseDriver> mouseByName(const std::string& name) { return valueIn(kMice, name); }
 
 std::string formatInput(const RecordedInput& in) {
     switch (in.kind) {
