@@ -216,6 +216,18 @@ def headless_into_window():
     if played.stdout != made.stdout:
         raise Failure("headless-made: the window's final screen is not the headless run's")
     print(f"ok: headless-made, replayed in the window: {verdict}")
+    # A damaged recording: one line naming its line, exit code 2, before any window opens.
+    damaged = os.path.join(run, "damaged.txt")
+    with open(recording, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    lines[9] = "at 12 0.5 key frobnicate"
+    with open(damaged, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    refused = subprocess.run([os.path.join(run, os.path.basename(window_program)), "--replay", damaged],
+                             capture_output=True, text=True, cwd=run, timeout=20)
+    if refused.returncode != 2 or refused.stderr.count("\n") != 1 or "damaged.txt: line 10: unknown key" not in refused.stderr:
+        raise Failure(f"damaged: exit {refused.returncode}, said: {refused.stderr!r}")
+    print(f"ok: damaged recording refused: {refused.stderr.strip()}")
 
 
 try:
