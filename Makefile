@@ -7,7 +7,9 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test deps deps-all game build build-asan bench clean
+PREFIX ?= /usr/local
+
+.PHONY: run test deps deps-all game build build-asan bench install package clean
 
 deps:
 	@scripts/install-deps.sh game
@@ -35,6 +37,15 @@ test: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --timeout 900
+
+# The launcher, the program, its data files, desktop entry, icon, metainfo and manual page
+# under PREFIX (DESTDIR is honoured), and the .deb of the same in build/.
+install: game
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: game
+	@scripts/install-deps.sh package
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	$(BUILD)/bin/zarvoni-bench

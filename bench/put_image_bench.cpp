@@ -22,7 +22,7 @@ static void BM_PutImage32x32(benchmark::State& st) {
     }
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * static_cast<std::int64_t>(pic.size()));
 }
-BENCHMARK(BM_PutImage32x32)->Arg(96)->Arg(101);  // byte-aligned and shifted
+BENCHMARK(BM_PutImage32x32)->Arg(96)->Arg(101)->Arg(110);  // byte-aligned, shifted, the lamps' x
 
 static void BM_CopySpriteBytes(benchmark::State& st) {
     std::vector<std::uint8_t> src(516, 0x5A), dst(640 * 480 / 2);

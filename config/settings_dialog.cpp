@@ -7,6 +7,7 @@
 #include "config/configuration.h"
 #include "config/settings.h"
 #include "platform/cp737.h"
+#include "runtime/colours.h"
 #include "runtime/number_text.h"
 #include "runtime/screen.h"
 #include "ui/edit_field.h"
@@ -58,19 +59,19 @@ void refuseLowSpinLimit() {
 
 void runSettingsDialog(const std::string& programDir) {
     TextImage under;
-    setTextColors(11, 3);
+    setTextColors(colour::lightCyan, colour::cyan);
     openWindow(7, 10, 11, 60, 5, under);
 
-    setTextColors(14);
+    setTextColors(colour::yellow);
     Settings& current = settings();
     std::array<std::string, 4> texts = {
         initialText(current.gambleLimit, kFields[0].width), initialText(current.endCoins, kFields[1].width),
         initialText(current.lowerSpinLimit, kFields[2].width), initialText(current.upperSpinLimit, kFields[3].width)};
 
-    setTextColors(10);
+    setTextColors(colour::lightGreen);
     locateCursor(8, 35);
     printText("Ρυθμίσεις"_cp, false);
-    setTextColors(14);
+    setTextColors(colour::yellow);
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         locateCursor(kFields[i].row, kLabelColumn);
         printText(kFields[i].label, false);

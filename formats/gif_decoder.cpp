@@ -7,8 +7,9 @@
 #include <string_view>
 
 #include "dos/dos_files.h"
-#include "platform/pc.h"
 #include "platform/run_state.h"
+#include "runtime/machine_access.h"
+#include "runtime/traps.h"
 
 namespace zarvoni {
 
@@ -21,16 +22,16 @@ constexpr std::uint8_t kMapMaskRegister = 2;
 constexpr std::uint16_t kGraphicsIndex = 0x3CE, kGraphicsData = 0x3CF;
 constexpr std::uint8_t kBitMaskRegister = 8;
 constexpr std::uint16_t kDacReadIndex = 0x3C7, kDacWriteIndex = 0x3C8, kDacData = 0x3C9;
-constexpr std::uint32_t kVideoSegment = Pc::kGraphicsBase;
+constexpr std::uint32_t kVideoSegment = 0xA0000;
 
-void setMapMask(Pc& m, std::uint8_t planes) {
-    m.outPort(kSequencerIndex, kMapMaskRegister);
-    m.outPort(kSequencerData, planes);
+void setMapMask(std::uint8_t planes) {
+    outPort(kSequencerIndex, kMapMaskRegister);
+    outPort(kSequencerData, planes);
 }
 
-void setBitMask(Pc& m, std::uint8_t bits) {
-    m.outPort(kGraphicsIndex, kBitMaskRegister);
-    m.outPort(kGraphicsData, bits);
+void setBitMask(std::uint8_t bits) {
+    outPort(kGraphicsIndex, kBitMaskRegister);
+    outPort(kGraphicsData, bits);
 }
 
 // A segment offset wraps at 64 KB; so does every address the row writers form.
@@ -42,26 +43,26 @@ struct RowWriterSetting {
 };
 RowWriterSetting& rowWriter() { return runState<RowWriterSetting>(); }
 
-void writeLinear(Pc& m, const std::uint16_t* pixels, int x, int y, int count) {
+void writeLinear(const std::uint16_t* pixels, int x, int y, int count) {
     const std::int32_t start = y * 320 + x;
-    for (int i = 0; i < count; ++i) m.poke(videoAddress(start + i), static_cast<std::uint8_t>(pixels[i]));
+    for (int i = 0; i < count; ++i) pokeByte(videoAddress(start + i), static_cast<std::uint8_t>(pixels[i]));
 }
 
-void writePlanar256(Pc& m, const std::uint16_t* pixels, int x, int y, int count) {
+void writePlanar256(const std::uint16_t* pixels, int x, int y, int count) {
     std::int32_t address = y * rowWriter().bytesPerLine + (x >> 2);
     int plane = x & 3;
     int remaining = count;
     for (int k = 0; k < 4 && remaining > 0; ++k) {
-        setMapMask(m, static_cast<std::uint8_t>(1 << plane));
+        setMapMask(static_cast<std::uint8_t>(1 << plane));
         const int n = (remaining + 3) / 4;
-        for (int j = 0; j < n; ++j) m.poke(videoAddress(address + j), static_cast<std::uint8_t>(pixels[k + 4 * j]));
+        for (int j = 0; j < n; ++j) pokeByte(videoAddress(address + j), static_cast<std::uint8_t>(pixels[k + 4 * j]));
         --remaining;
         if (++plane > 3) {
             plane = 0;
             ++address;
         }
     }
-    setMapMask(m, 0x0F);
+    setMapMask(0x0F);
 }
 
 // The four plane bytes of up to eight pixels, the first at bit position `firstBit` (7 is the
@@ -96,24 +97,24 @@ std::array<std::uint8_t, 4> planeBytes8(const std::uint16_t* pixels) {
 
 // A byte shared with pixels already on the screen: reading it loads the latches, and the bit
 // mask lets only our bits through, the rest come back from the latches.
-void mergePartialByte(Pc& m, std::int32_t address, const std::uint16_t* pixels, int firstBit, int n) {
+void mergePartialByte(std::int32_t address, const std::uint16_t* pixels, int firstBit, int n) {
     const auto planes = planeBytes(pixels, firstBit, n);
     const std::uint8_t mask = static_cast<std::uint8_t>(((1u << n) - 1) << (firstBit - n + 1));
     const std::uint32_t at = videoAddress(address);
-    m.peek(at);
-    setBitMask(m, mask);
+    peekByte(at);
+    setBitMask(mask);
     for (int p = 0; p < 4; ++p) {
-        setMapMask(m, static_cast<std::uint8_t>(1 << p));
-        m.poke(at, planes[static_cast<std::size_t>(p)]);
+        setMapMask(static_cast<std::uint8_t>(1 << p));
+        pokeByte(at, planes[static_cast<std::size_t>(p)]);
     }
 }
 
-void writePlanar16(Pc& m, const std::uint16_t* pixels, int x, int y, int count) {
+void writePlanar16(const std::uint16_t* pixels, int x, int y, int count) {
     std::int32_t address = y * rowWriter().bytesPerLine + (x >> 3);
     const int lead = x & 7;
     if (lead != 0) {
         const int n = std::min(count, 8 - lead);
-        mergePartialByte(m, address, pixels, 7 - lead, n);
+        mergePartialByte(address, pixels, 7 - lead, n);
         pixels += n;
         count -= n;
         ++address;
@@ -121,7 +122,7 @@ void writePlanar16(Pc& m, const std::uint16_t* pixels, int x, int y, int count) 
     // Whole bytes plane by plane: one map-mask change a plane, not one a byte.
     constexpr int kBlockBytes = kGifScaledRowSize / 8;
     std::array<std::array<std::uint8_t, kBlockBytes>, 4> planes;
-    if (count >= 8) setBitMask(m, 0xFF);
+    if (count >= 8) setBitMask(0xFF);
     while (count >= 8) {
         const int whole = std::min(count / 8, kBlockBytes);
         for (int b = 0; b < whole; ++b) {
@@ -129,17 +130,17 @@ void writePlanar16(Pc& m, const std::uint16_t* pixels, int x, int y, int count) 
             for (std::size_t p = 0; p < 4; ++p) planes[p][static_cast<std::size_t>(b)] = bytes[p];
         }
         for (int p = 0; p < 4; ++p) {
-            setMapMask(m, static_cast<std::uint8_t>(1 << p));
+            setMapMask(static_cast<std::uint8_t>(1 << p));
             const auto& plane = planes[static_cast<std::size_t>(p)];
-            for (int b = 0; b < whole; ++b) m.poke(videoAddress(address + b), plane[static_cast<std::size_t>(b)]);
+            for (int b = 0; b < whole; ++b) pokeByte(videoAddress(address + b), plane[static_cast<std::size_t>(b)]);
         }
         pixels += 8 * whole;
         count -= 8 * whole;
         address += whole;
     }
-    if (count > 0) mergePartialByte(m, address, pixels, 7, count);
-    setMapMask(m, 0x0F);
-    setBitMask(m, 0xFF);
+    if (count > 0) mergePartialByte(address, pixels, 7, count);
+    setMapMask(0x0F);
+    setBitMask(0xFF);
 }
 
 // ---- the file ------------------------------------------------------------------------------
@@ -203,7 +204,6 @@ constexpr std::array<int, 4> kPassRowStep = {8, 8, 4, 2};
 constexpr std::array<int, 4> kPassFirstRow = {0, 4, 2, 1};
 
 struct Decoder {
-    Pc& m;
     // Placement, in 1/256 pixel where the name says ×256.
     std::int32_t screenWidth256 = 0, screenHeight256 = 0;
     std::int16_t screenHeight = 0;
@@ -239,8 +239,6 @@ struct Decoder {
     std::uint8_t* history = historyBuffer();
     std::uint32_t historyFill = 0;
     bool historyFull = false;
-
-    explicit Decoder(Pc& machine) : m(machine) {}
 
     static std::uint8_t* historyBuffer() {
         static const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kHistorySize]);
@@ -339,7 +337,7 @@ struct Decoder {
             if (pass == 3 && rowY >= screenHeight256) decodeDone = true;
         }
         // A boundary between the program's steps: latched keys and timer events run here.
-        m.serviceEvents();
+        serviceTraps();
     }
 };
 
@@ -490,12 +488,11 @@ void writePixelRow(std::int16_t firstIndex, std::span<const std::uint16_t> row, 
     if (firstIndex < 0 || static_cast<std::size_t>(firstIndex) >= row.size()) return;
     const int n = std::min<int>(count, static_cast<int>(row.size()) - firstIndex);
     if (n <= 0) return;
-    Pc& m = pc();
     const std::uint16_t* pixels = row.data() + firstIndex;
     switch (rowWriter().layout) {
-        case RowLayout::linear256: writeLinear(m, pixels, x, y, n); break;
-        case RowLayout::planar256: writePlanar256(m, pixels, x, y, n); break;
-        case RowLayout::planar16: writePlanar16(m, pixels, x, y, n); break;
+        case RowLayout::linear256: writeLinear(pixels, x, y, n); break;
+        case RowLayout::planar256: writePlanar256(pixels, x, y, n); break;
+        case RowLayout::planar16: writePlanar16(pixels, x, y, n); break;
     }
 }
 
@@ -517,12 +514,11 @@ int resampleRow(std::span<const std::uint16_t> source, std::span<std::uint16_t> 
 // ---- palette -------------------------------------------------------------------------------
 
 void loadPalette(std::span<const std::uint8_t> colourTable, int count, bool useDac) {
-    Pc& m = pc();
     count = std::clamp(count, 0, static_cast<int>(colourTable.size() / 3));
     if (useDac) {
-        m.outPort(kDacReadIndex, 0);
-        m.outPort(kDacWriteIndex, 0);
-        for (int i = 0; i < 3 * count; ++i) m.outPort(kDacData, static_cast<std::uint8_t>(colourTable[static_cast<std::size_t>(i)] >> 2));
+        outPort(kDacReadIndex, 0);
+        outPort(kDacWriteIndex, 0);
+        for (int i = 0; i < 3 * count; ++i) outPort(kDacData, static_cast<std::uint8_t>(colourTable[static_cast<std::size_t>(i)] >> 2));
         return;
     }
     for (int i = 0; i < count; ++i) {
@@ -537,10 +533,10 @@ void loadPalette(std::span<const std::uint8_t> colourTable, int count, bool useD
         if (g & 0x40) value |= 0x10;
         if (b & 0x80) value |= 0x01;
         if (b & 0x40) value |= 0x08;
-        Regs regs;
+        Registers regs;
         regs.ax = 0x1000;
         regs.bx = static_cast<std::uint16_t>((value << 8) | (i & 0xFF));
-        m.int10(regs);
+        callInterrupt(0x10, regs);
     }
 }
 
@@ -571,8 +567,7 @@ GifResult loadGifImage(std::string& fileName, std::int16_t screenMode, std::int1
     selectRowWriter(layout.layout);
     if (screenMode >= 1) setBytesPerLine(static_cast<std::int16_t>(layout.bytesPerLine));
 
-    Pc& m = pc();
-    auto decoder = std::make_unique<Decoder>(m);
+    auto decoder = std::make_unique<Decoder>();
     Decoder& d = *decoder;
     d.screenWidth256 = layout.width_px * 256;
     d.screenHeight256 = layout.height_px * 256;

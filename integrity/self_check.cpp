@@ -9,6 +9,7 @@
 #include "formats/crc32.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
+#include "runtime/keys.h"
 #include "runtime/screen.h"
 
 namespace zarvoni {

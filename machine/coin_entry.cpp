@@ -5,6 +5,7 @@
 #include "machine/game_screen.h"
 #include "machine/machine_state.h"
 #include "platform/cp737.h"
+#include "runtime/colours.h"
 #include "runtime/number_text.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"
@@ -36,7 +37,7 @@ GameState enterCoins(TextImage& savedScreen) {
         if (m.coins != 0) break;
         m.lastAnswer = showMessageBox("Δεν μπορείς να παίξεις με 0 κέρματα"_cp, 10, 20, 13, 60, "Εντάξη"_cp, "", "", 0,
                                       7, 15);
-        setTextColors(15, 3);
+        setTextColors(colour::white, colour::cyan);
         locateCursor(11, 39);
     }
 

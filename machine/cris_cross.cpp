@@ -4,6 +4,7 @@
 #include "machine/machine_state.h"
 #include "machine/random.h"
 #include "machine/sound_effects.h"
+#include "runtime/colours.h"
 #include "runtime/screen.h"
 
 namespace zarvoni {
@@ -11,7 +12,7 @@ namespace zarvoni {
 namespace {
 
 constexpr int kAnnounceRow = 17, kAnnounceColumn = 33;
-constexpr int kYellow = 14, kGameText = 7;
+constexpr int kGameText = colour::lightGrey;
 constexpr Symbol kLastSymbol = 13;
 
 }  // namespace
@@ -72,7 +73,7 @@ void crisCrossDraw() {
 
 void announceCrisCross() {
     playEffect(effect::crisCross);
-    setTextColors(kYellow);
+    setTextColors(colour::yellow);
     printAt(kAnnounceRow, kAnnounceColumn, "cris cross");
     setTextColors(kGameText);
 }

@@ -11,6 +11,7 @@
 #include "machine/typed_keys.h"
 #include "machine/win_transfer.h"
 #include "platform/cp737.h"
+#include "runtime/keys.h"
 #include "runtime/machine_access.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"
@@ -72,7 +73,7 @@ GameState runGamble() {
     while (clockNow_s() - lampLit_s < kLampDwell_s) {
         std::string key = pollKey();
         if (key.empty()) continue;
-        if (key == "\r" || key == ".") return stopTheLight(key == "\r");
+        if (isKey(key, keycode::enter) || isKey(key, '.')) return stopTheLight(isKey(key, keycode::enter));
         if (key == "I" || key == "i") {
             timerOff();
             return takeWin();

@@ -6,6 +6,7 @@
 #include "machine/reel_drawing.h"
 #include "platform/cp737.h"
 #include "platform/run_state.h"
+#include "runtime/colours.h"
 #include "ui/title_bar.h"
 
 namespace zarvoni {
@@ -21,16 +22,13 @@ Picture& blankTile() { return runState<BlankTile>().value; }
 
 namespace {
 
-constexpr int kWhite = 15, kBlue = 1, kRed = 4;
-constexpr int kTextGrey = 7, kYellow = 14;
-
 // A reel window: three cells high, three reels wide, with the lines between the cells.
 void drawReelFrame(int top) {
-    drawLine(230, top, 361, top + 117, kWhite, LineShape::box);
-    drawLine(230, top + 42, 361, top + 42, kWhite, LineShape::line);
-    drawLine(230, top + 75, 361, top + 75, kWhite, LineShape::line);
-    drawLine(275, top, 275, top + 117, kWhite, LineShape::line);
-    drawLine(316, top, 316, top + 117, kWhite, LineShape::line);
+    drawLine(230, top, 361, top + 117, colour::white, LineShape::box);
+    drawLine(230, top + 42, 361, top + 42, colour::white, LineShape::line);
+    drawLine(230, top + 75, 361, top + 75, colour::white, LineShape::line);
+    drawLine(275, top, 275, top + 117, colour::white, LineShape::line);
+    drawLine(316, top, 316, top + 117, colour::white, LineShape::line);
 }
 
 }  // namespace
@@ -45,10 +43,9 @@ void drawGameScreen() {
     for (int r = 1; r <= kReels; ++r) drawLowerReel(r, 1);
 
     // The gamble panel: blue round the two winning-pair boxes.
-    drawLine(15, 250, 150, 410, kBlue, LineShape::box);
-    drawLine(30, 270, 100, 320, kBlue, LineShape::box);
-    drawLine(30, 340, 100, 390, kBlue, LineShape::box);
-    floodFill(16, 251, kBlue, kBlue);
+    for (const Rect& r : {panel::kPanel, panel::kUpperPair, panel::kLowerPair})
+        drawLine(r.left, r.top, r.right, r.bottom, panel::kColour, LineShape::box);
+    floodFill(panel::kPanel.left + 1, panel::kPanel.top + 1, panel::kColour, panel::kColour);
 
     // Still black up here: the dark lamp.
     captureImage(1, 1, 32, 32, blankTile());
@@ -56,9 +53,9 @@ void drawGameScreen() {
     putImage(kLamps[4].x, kLamps[4].y, spriteStore()[static_cast<std::size_t>(kLamps[4].spriteSlot)], PutAction::copy);
     for (int lamp = 3; lamp >= 1; --lamp) putImage(kLamps[lamp].x, kLamps[lamp].y, blankTile(), PutAction::copy);
 
-    floodFill(31, 271, kRed, kBlue);  // winning pair 2
+    floodFill(panel::kUpperPair.left + 1, panel::kUpperPair.top + 1, colour::red, panel::kColour);  // winning pair 2
 
-    setTextColors(kTextGrey);
+    setTextColors(colour::lightGrey);
     printAt(11, 13, "Κέρματα"_cp);
     printNumberAt(box::coinsRow, box::coinsColumn, machineState().coins);
     printAt(6, 53, "High wins");
@@ -68,9 +65,9 @@ void drawGameScreen() {
     printAt(16, 53, "Your win");
     printAt(box::winRow, box::winColumn, " 0     ");
 
-    setTextColors(kYellow);
+    setTextColors(colour::yellow);
     printAt(1, 33, "ZARVONI");
-    setTextColors(kTextGrey);
+    setTextColors(colour::lightGrey);
 }
 
 }  // namespace zarvoni

@@ -6,6 +6,7 @@
 #include "machine/lower_reels.h"
 #include "machine/machine_state.h"
 #include "machine/sound_effects.h"
+#include "runtime/keys.h"
 #include "runtime/screen.h"
 
 namespace zarvoni {
@@ -51,8 +52,8 @@ GameState waitIdleKey() {
     for (;;) {
         discardTypedKeys();
         std::string key = waitForKey();
-        if (key == "\r") return GameState::spin;
-        if (key == "\x1B") return GameState::quitQuestion;
+        if (isKey(key, keycode::enter)) return GameState::spin;
+        if (isKey(key, keycode::escape)) return GameState::quitQuestion;
         if (key.size() != 1) continue;
         HoldAction action = holdKeyAction(key[0], m.holdsOffered, m.held);
         switch (action.kind) {

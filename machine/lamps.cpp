@@ -3,17 +3,15 @@
 #include "machine/game_screen.h"
 #include "machine/machine_state.h"
 #include "machine/sound_effects.h"
+#include "runtime/colours.h"
 #include "runtime/screen.h"
 
 namespace zarvoni {
 
 namespace {
 
-constexpr int kPanelBlue = 1;
-constexpr int kRed = 4, kBlack = 0, kDarkGrey = 8;
-// Inside the upper and lower winning-pair boxes.
-constexpr int kUpperBoxX = 31, kUpperBoxY = 271;
-constexpr int kLowerBoxX = 31, kLowerBoxY = 341;
+// Fills a winning-pair box from just inside its corner.
+void fillPairBox(const Rect& box, int fill) { floodFill(box.left + 1, box.top + 1, fill, panel::kColour); }
 
 constexpr double kLampTick_hz = 110, kLampTick_ticks = 0.4;
 constexpr double kPairTwoTone_hz = 300, kPairOneTone_hz = 400, kPairTone_ticks = 3;
@@ -40,14 +38,14 @@ void lampStep() {
 void onSecondTick() {
     MachineState& m = machineState();
     if (m.winningPair == 1) {
-        floodFill(kUpperBoxX, kUpperBoxY, kRed, kPanelBlue);
-        floodFill(kLowerBoxX, kLowerBoxY, kBlack, kPanelBlue);
+        fillPairBox(panel::kUpperPair, colour::red);
+        fillPairBox(panel::kLowerPair, colour::black);
         m.winningPair = 2;
         playMachineTone(kPairTwoTone_hz, kPairTone_ticks);
     } else {
         m.winningPair = 1;
-        floodFill(kUpperBoxX, kUpperBoxY, kBlack, kPanelBlue);
-        floodFill(kLowerBoxX, kLowerBoxY, kDarkGrey, kPanelBlue);
+        fillPairBox(panel::kUpperPair, colour::black);
+        fillPairBox(panel::kLowerPair, colour::darkGrey);
         playMachineTone(kPairOneTone_hz, kPairTone_ticks);
     }
 }

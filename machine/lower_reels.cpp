@@ -2,6 +2,7 @@
 
 #include "machine/machine_state.h"
 #include "machine/random.h"
+#include "machine/sound_effects.h"
 
 namespace zarvoni {
 
@@ -45,11 +46,11 @@ HoldAction holdKeyAction(char key, bool holdsOffered, const ReelSet& held) {
         return {Kind::hold, reel, effect};
     };
     switch (key) {
-        case 'i': case 'I': return hold(1, 10);
-        case 'o': case 'O': return hold(2, 11);
-        case 'p': case 'P': return hold(3, 12);
+        case 'i': case 'I': return hold(1, effect::holdReel1);
+        case 'o': case 'O': return hold(2, effect::holdReel2);
+        case 'p': case 'P': return hold(3, effect::holdReel3);
         case ' ':
-            if (held[0] || held[1] || held[2]) return {Kind::release, 0, 13};
+            if (held[0] || held[1] || held[2]) return {Kind::release, 0, effect::holdsCancelled};
             return {};
         default: return {};
     }
@@ -66,13 +67,13 @@ struct HeldPlan {
     std::array<SpinPhase, 3> phases;
 };
 constexpr std::array<HeldPlan, 8> kHeldPlans = {{
-    /* none    */ {3, {phase(1, 1, 1, 6), phase(0, 1, 1, 7), phase(0, 0, 1, 8)}},
-    /* 1       */ {2, {phase(0, 1, 1, 7), phase(0, 0, 1, 8), {}}},
-    /* 2       */ {2, {phase(1, 0, 1, 6), phase(0, 0, 1, 8), {}}},
-    /* 1, 2    */ {1, {phase(0, 0, 1, 8), {}, {}}},
-    /* 3       */ {2, {phase(1, 1, 0, 6), phase(0, 1, 0, 7), {}}},
-    /* 1, 3    */ {1, {phase(0, 1, 0, 7), {}, {}}},
-    /* 2, 3    */ {1, {phase(1, 0, 0, 6), {}, {}}},
+    /* none    */ {3, {phase(1, 1, 1, effect::reel1Stops), phase(0, 1, 1, effect::reel2Stops), phase(0, 0, 1, effect::reel3Stops)}},
+    /* 1       */ {2, {phase(0, 1, 1, effect::reel2Stops), phase(0, 0, 1, effect::reel3Stops), {}}},
+    /* 2       */ {2, {phase(1, 0, 1, effect::reel1Stops), phase(0, 0, 1, effect::reel3Stops), {}}},
+    /* 1, 2    */ {1, {phase(0, 0, 1, effect::reel3Stops), {}, {}}},
+    /* 3       */ {2, {phase(1, 1, 0, effect::reel1Stops), phase(0, 1, 0, effect::reel2Stops), {}}},
+    /* 1, 3    */ {1, {phase(0, 1, 0, effect::reel2Stops), {}, {}}},
+    /* 2, 3    */ {1, {phase(1, 0, 0, effect::reel1Stops), {}, {}}},
     /* 1, 2, 3 */ {0, {}},
 }};
 

@@ -4,6 +4,7 @@
 
 #include "machine/machine_state.h"
 #include "runtime/screen.h"
+#include "runtime/sound.h"
 
 namespace zarvoni {
 

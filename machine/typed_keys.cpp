@@ -1,5 +1,6 @@
 #include "machine/typed_keys.h"
 
+#include "runtime/keys.h"
 #include "runtime/machine_access.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"

@@ -12,6 +12,8 @@
 #include "machine/spin_rules.h"
 #include "machine/typed_keys.h"
 #include "machine/win_transfer.h"
+#include "runtime/colours.h"
+#include "runtime/keys.h"
 #include "runtime/machine_access.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"
@@ -22,8 +24,7 @@ namespace {
 
 constexpr Symbol kUpperTimesK = 10;
 constexpr int kStakeRow = 13, kStakeColumn = 31;
-constexpr int kLightMagenta = 13, kGameText = 7;
-constexpr char kEsc = 27, kEnter = 13;
+constexpr int kGameText = colour::lightGrey;
 
 int upperAmountOf(Symbol s) {
     for (const UpperPay& pay : kUpperPayTable)
@@ -102,8 +103,8 @@ void chooseStake(std::int16_t& level, std::int16_t highestLevel, int row, int co
         std::string key = waitForKey();
         if (key.size() != 1) continue;
         switch (key[0]) {
-            case kEsc: result = chooser::stepDown; return;
-            case kEnter: return;
+            case keycode::escape: result = chooser::stepDown; return;
+            case keycode::enter: return;
             case 'I': case 'i': result = chooser::take; return;
             case ' ':
                 level = level == highestLevel ? 1 : static_cast<std::int16_t>(level + 1);
@@ -128,7 +129,7 @@ GameState runUpperReels() {
         }
         m.maxStakeLevel = maxStakeLevelFor(m.upperCredit);
         discardTypedKeys();
-        setTextColors(kLightMagenta);
+        setTextColors(colour::lightMagenta);
         chooseStake(m.stakeLevel, m.maxStakeLevel, kStakeRow, kStakeColumn, kStakeLabels, m.chooserResult, m.upperPos);
         setTextColors(kGameText);
 

@@ -5,13 +5,13 @@
 #include "machine/sound_effects.h"
 #include "machine/typed_keys.h"
 #include "machine/upper_reels.h"
+#include "runtime/keys.h"
 #include "runtime/screen.h"
+#include "runtime/sound.h"
 
 namespace zarvoni {
 
 namespace {
-
-constexpr char kBackSpace = 8;
 
 bool shown(int row, int column) { return row != 0 && column != 0; }
 
@@ -31,7 +31,7 @@ void countTransfer(double amount, double destinationValue, int sourceRow, int so
         if (shown(destinationRow, destinationColumn)) printNumberAt(destinationRow, destinationColumn, destinationValue + i);
         playTone(pitch.secondTone_hz() * machineState().soundOn, kCountSecondTone_ticks);
         std::string key = typedKey();
-        if (key.size() == 1 && key[0] == kBackSpace) {
+        if (isKey(key, keycode::backspace)) {
             if (shown(sourceRow, sourceColumn)) printAt(sourceRow, sourceColumn, kZeroText);
             if (shown(destinationRow, destinationColumn))
                 printNumberAt(destinationRow, destinationColumn, destinationValue + amount);

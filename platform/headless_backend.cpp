@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/cp737.h"
-#include "platform/key_names.h"
+#include "platform/named_keys.h"
 #include "platform/pc.h"
 #include "platform/png_writer.h"
 
@@ -110,7 +110,7 @@ std::string HeadlessBackend::parseLine(std::string line, int number, std::deque<
     auto bad = [&](const std::string& why) { return "script line " + std::to_string(number) + ": " + why; };
     Step s;
     if (verb == "key") {
-        if (auto named = keyByName(rest)) {
+        if (const NamedKey* named = namedKey(rest)) {
             s.ascii = named->ascii;
             s.scan = named->scan;
             out.push_back(s);

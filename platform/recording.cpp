@@ -11,7 +11,7 @@
 
 #include "platform/cp737.h"
 #include "platform/errors.h"
-#include "platform/key_names.h"
+#include "platform/named_keys.h"
 #include "platform/pc.h"
 
 namespace zarvoni {
@@ -105,7 +105,8 @@ std::optional<MouseDriver> mouseByName(const std::string& name) { return valueIn
 std::string formatInput(const RecordedInput& in) {
     switch (in.kind) {
         case RecordedInput::Kind::key:
-            if (auto name = nameOfKey(in.ascii, in.scan)) return "key " + std::string(*name);
+            for (const NamedKey& k : kNamedKeys)
+                if (k.ascii == in.ascii && k.scan == in.scan) return "key " + std::string(k.name);
             return "key code " + std::to_string(in.ascii) + " " + std::to_string(in.scan);
         case RecordedInput::Kind::text: {
             // Characters that a line would lose or misread are written as a code.
@@ -131,7 +132,7 @@ std::string parseInput(const std::string& step, RecordedInput& in) {
     if (verb == "key") {
         in.kind = RecordedInput::Kind::key;
         if (args.size() == 1) {
-            if (auto named = keyByName(args[0])) {
+            if (const NamedKey* named = namedKey(args[0])) {
                 in.ascii = named->ascii;
                 in.scan = named->scan;
                 return "";

@@ -9,13 +9,13 @@ std::uint8_t peekByte(std::uint32_t linear) { return pc().peek(linear); }
 std::uint16_t peekWord(std::uint32_t linear) { return pc().peekWord(linear); }
 void pokeByte(std::uint32_t linear, std::uint8_t value) { pc().poke(linear, value); }
 std::uint8_t inPort(std::uint16_t port) { return pc().inPort(port); }
+void outPort(std::uint16_t port, std::uint8_t value) { pc().outPort(port, value); }
 
 std::uint8_t* textMemoryAt(std::uint32_t linear) {
     // Both text segments lie in the machine's one megabyte; textMemory() is the one the
     // adapter shows, and the other one is reached from it.
     Pc& m = pc();
-    bool mono = m.adapter() == Adapter::hercules || m.adapter() == Adapter::mda;
-    std::uint32_t shown = mono ? kMonoTextBase : kColourTextBase;
+    std::uint32_t shown = isMonochrome(m.adapter()) ? kMonoTextBase : kColourTextBase;
     return m.textMemory() - shown + linear;
 }
 

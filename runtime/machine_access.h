@@ -1,5 +1,5 @@
-// What BASIC gave the program for reaching the machine itself: PEEK and POKE, INP, CALL
-// INTERRUPT, the clock and the keyboard's count. Code above the runtime reaches the PC only
+// What BASIC gave the program for reaching the machine itself: PEEK and POKE, INP and OUT,
+// CALL INTERRUPT, the clock and the keyboard's count. Code above the runtime reaches the PC only
 // through these and the screen operations.
 #pragma once
 
@@ -15,6 +15,7 @@ std::uint8_t peekByte(std::uint32_t linear);
 std::uint16_t peekWord(std::uint32_t linear);
 void pokeByte(std::uint32_t linear, std::uint8_t value);
 std::uint8_t inPort(std::uint16_t port);
+void outPort(std::uint16_t port, std::uint8_t value);
 
 // Text memory at a linear address in either text segment, for block moves; after writing
 // through it, markScreenChanged().

@@ -14,21 +14,12 @@ namespace zarvoni {
 
 namespace {
 
-struct MusicState {
-    bool foreground = true;
-    int tempo = 120;
-    int length = 4;
-    int octave = 4;
-    enum class Articulation { normal, legato, staccato } articulation = Articulation::normal;
-};
-
 struct ScreenState {
     ScreenMode mode = ScreenMode::text80x25;
     int foreground = 7;
     int background = 0;
     // The cursor stands after the last column: the next character goes to a new line.
     bool pendingWrap = false;
-    MusicState music;
 };
 
 ScreenState& state() { return runState<ScreenState>(); }
@@ -36,10 +27,6 @@ ScreenState& state() { return runState<ScreenState>(); }
 struct SpriteStore {
     std::array<Picture, kSpriteSlots> slots;
 };
-
-// Standard colour number → the EGA colour code a palette register needs for it.
-constexpr std::array<std::uint8_t, 16> kStandardEgaCodes = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-                                                            0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 bool graphics() { return state().mode != ScreenMode::text80x25; }
 int columns() { return pc().textColumns(); }
@@ -107,7 +94,7 @@ void putCharacter(std::uint8_t ch) {
     int r = m.cursor().row, c = m.cursor().column;
     if (!graphics()) {
         std::uint32_t at = Pc::kTextBase + static_cast<std::uint32_t>((r * 80 + c) * 2);
-        if (m.adapter() == Adapter::hercules || m.adapter() == Adapter::mda) at = Pc::kMonoTextBase + static_cast<std::uint32_t>((r * 80 + c) * 2);
+        if (isMonochrome(m.adapter())) at = Pc::kMonoTextBase + static_cast<std::uint32_t>((r * 80 + c) * 2);
         m.poke(at, ch);
         m.poke(at + 1, textAttribute());
     } else {
@@ -129,8 +116,13 @@ void putCharacter(std::uint8_t ch) {
 
 // Sprites: each plane row of a picture up to 56 pixels wide fits one 64-bit word, so a row
 // is a few word operations instead of a loop over bytes.
-template <PutAction action>
-inline std::uint64_t combine(std::uint64_t d, std::uint64_t bits, std::uint64_t mask) {
+#if defined(__GNUC__) && !defined(__clang__)
+// The 256-bit words of the sprite code below never cross a function boundary outside code
+// built for them, so the warning about their calling convention does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+template <PutAction action, typename Word>
+[[gnu::always_inline]] inline Word combine(Word d, Word bits, Word mask) {
     if constexpr (action == PutAction::copy) return (d & ~mask) | (bits & mask);
     else if constexpr (action == PutAction::invertedCopy) return (d & ~mask) | (~bits & mask);
     else if constexpr (action == PutAction::orPixels) return d | (bits & mask);
@@ -138,20 +130,104 @@ inline std::uint64_t combine(std::uint64_t d, std::uint64_t bits, std::uint64_t 
     else return d ^ (bits & mask);
 }
 
+// A plane row moved right by S pixels: read as a big-endian number, the leftmost pixel is the
+// top bit, so the move is one shift by a constant.
+template <int S>
+inline std::uint64_t moveRight(std::uint64_t v) {
+    if constexpr (S == 0) return v;
+    else return __builtin_bswap64(__builtin_bswap64(v) >> S);
+}
+
+inline std::uint64_t load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// The picture's last plane rows, read only as far as the picture goes.
+[[gnu::noinline]] std::uint64_t loadTail(const std::uint8_t* p, std::size_t bytes) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, bytes);
+    return v;
+}
+
+template <PutAction action, int S>
+void putRows(std::array<std::uint8_t*, 4> planes, std::size_t rowStart, std::size_t bpl, const Picture& picture,
+             int strip, int h, std::uint64_t maskLE) {
+    const std::uint8_t* const data = picture.data();
+    const std::size_t size = picture.size(), step = static_cast<std::size_t>(strip);
+    // Held in locals: a store through a byte pointer could otherwise change them, so the
+    // compiler would read them again after every store.
+    std::uint8_t* const p0 = planes[0] + rowStart;
+    std::uint8_t* const p1 = planes[1] + rowStart;
+    std::uint8_t* const p2 = planes[2] + rowStart;
+    std::uint8_t* const p3 = planes[3] + rowStart;
+    std::size_t at = 4, offset = 0;
+    const auto put = [&](std::uint8_t* dst) {
+        const std::uint64_t bits = at + 8 <= size ? load64(data + at) : loadTail(data + at, step);
+        at += step;
+        std::uint64_t d;
+        std::memcpy(&d, dst, 8);
+        d = combine<action>(d, moveRight<S>(bits), maskLE);
+        std::memcpy(dst, &d, 8);
+    };
+    for (int row = 0; row < h; ++row, offset += bpl) {
+        put(p0 + offset);
+        put(p1 + offset);
+        put(p2 + offset);
+        put(p3 + offset);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZARVONI_WIDE_PUT 1
+// The four plane rows of a picture row at once in 256-bit registers, for the 25 to 32 pixel
+// wide sprites (reel symbols, lamps) where the processor has them: the rows lie side by side
+// in the picture, four bytes each, and each lands in five bytes of its plane.
+using Words4 = std::uint64_t __attribute__((vector_size(32)));
+using Rows4 = std::uint32_t __attribute__((vector_size(16)));
+
+template <PutAction action, int S>
+[[gnu::target("avx2")]] void putRows32(std::array<std::uint8_t*, 4> planes, std::size_t rowStart, std::size_t bpl,
+                                       const Picture& picture, int h, std::uint64_t maskLE) {
+    // In memory order each byte's pixels move down S bits, and the last S pixels of the byte
+    // before come in at its top.
+    constexpr std::uint64_t stay = 0x0101010101010101ull * (0xFFu >> S);
+    const std::uint8_t* src = picture.data() + 4;
+    std::uint8_t* const p0 = planes[0] + rowStart;
+    std::uint8_t* const p1 = planes[1] + rowStart;
+    std::uint8_t* const p2 = planes[2] + rowStart;
+    std::uint8_t* const p3 = planes[3] + rowStart;
+    const Words4 mask = {maskLE, maskLE, maskLE, maskLE};
+    for (std::size_t offset = 0, end = static_cast<std::size_t>(h) * bpl; offset < end; offset += bpl, src += 16) {
+        Rows4 row;
+        std::memcpy(&row, src, 16);
+        const Words4 v = __builtin_convertvector(row, Words4);
+        const Words4 bits = ((v >> S) & stay) | ((v << (16 - S)) & ~stay);
+        Words4 d = {load64(p0 + offset), load64(p1 + offset), load64(p2 + offset), load64(p3 + offset)};
+        d = combine<action>(d, bits, mask);
+        const std::uint64_t d0 = d[0], d1 = d[1], d2 = d[2], d3 = d[3];
+        std::memcpy(p0 + offset, &d0, 8);
+        std::memcpy(p1 + offset, &d1, 8);
+        std::memcpy(p2 + offset, &d2, 8);
+        std::memcpy(p3 + offset, &d3, 8);
+    }
+}
+
+const bool kWidePut = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
 template <PutAction action>
 void putNarrow(Pc& m, int x, int y, const Picture& picture, int w, int h) {
     const int strip = (w + 7) / 8, bpl = m.bytesPerLine(), shift = x & 7;
-    // Big-endian view: the leftmost pixel is the top bit, so a shift moves pixels right.
-    const std::uint64_t maskBE = (~0ull << (64 - w)) >> shift;
-    const std::uint64_t maskLE = __builtin_bswap64(maskBE);  // the same mask in memory order
-    const std::size_t size = picture.size();
+    // The picture's pixels of one plane row in memory order, then where they land.
+    const std::uint64_t rowMask = __builtin_bswap64(~0ull << (64 - w));
     std::array<std::uint8_t*, 4> planes{m.planes(0), m.planes(1), m.planes(2), m.planes(3)};
-    std::size_t at = 4;
     std::size_t rowStart = static_cast<std::size_t>(y * bpl + (x >> 3));
     if constexpr (action == PutAction::copy) {
         if (shift == 0 && w == 32) {
             // The reel symbols: whole bytes in place, the picture's bytes are the screen's.
-            const std::uint8_t* src = &picture[at];
+            const std::uint8_t* src = &picture[4];
             for (int row = 0; row < h; ++row, rowStart += static_cast<std::size_t>(bpl), src += 16) {
                 std::memcpy(planes[0] + rowStart, src, 4);
                 std::memcpy(planes[1] + rowStart, src + 4, 4);
@@ -161,26 +237,26 @@ void putNarrow(Pc& m, int x, int y, const Picture& picture, int w, int h) {
             return;
         }
     }
-    for (int row = 0; row < h; ++row, rowStart += static_cast<std::size_t>(bpl)) {
-        for (int p = 0; p < 4; ++p, at += static_cast<std::size_t>(strip)) {
-            std::uint64_t bits;
-            if (at + 8 <= size) {
-                std::memcpy(&bits, &picture[at], 8);
-            } else {
-                bits = 0;
-                std::memcpy(&bits, &picture[at], static_cast<std::size_t>(strip));
+    const auto rows = [&]<int S>() {
+#ifdef ZARVONI_WIDE_PUT
+        if constexpr (S != 0) {
+            if (strip == 4 && kWidePut) {
+                putRows32<action, S>(planes, rowStart, static_cast<std::size_t>(bpl), picture, h, moveRight<S>(rowMask));
+                return;
             }
-            std::uint8_t* dst = planes[static_cast<std::size_t>(p)] + rowStart;
-            std::uint64_t d;
-            std::memcpy(&d, dst, 8);
-            if (shift == 0) {
-                // Byte-aligned: pixels stay in their bytes, no reordering needed.
-                d = combine<action>(d, bits, maskLE);
-            } else {
-                d = __builtin_bswap64(combine<action>(__builtin_bswap64(d), __builtin_bswap64(bits) >> shift, maskBE));
-            }
-            std::memcpy(dst, &d, 8);
         }
+#endif
+        putRows<action, S>(planes, rowStart, static_cast<std::size_t>(bpl), picture, strip, h, moveRight<S>(rowMask));
+    };
+    switch (shift) {
+        case 0: rows.template operator()<0>(); break;
+        case 1: rows.template operator()<1>(); break;
+        case 2: rows.template operator()<2>(); break;
+        case 3: rows.template operator()<3>(); break;
+        case 4: rows.template operator()<4>(); break;
+        case 5: rows.template operator()<5>(); break;
+        case 6: rows.template operator()<6>(); break;
+        default: rows.template operator()<7>(); break;
     }
 }
 
@@ -409,138 +485,8 @@ void setPaletteEntry(int colourNumber, int colour) {
         m.setDac(colourNumber, m.dac()[static_cast<std::size_t>(colour)]);
         return;
     }
-    m.setPaletteRegister(colourNumber, kStandardEgaCodes[static_cast<std::size_t>(colour)]);
+    m.setPaletteRegister(colourNumber, kEgaPalette[static_cast<std::size_t>(colour)]);
 }
 
-std::string pollKey() {
-    Pc& m = pc();
-    m.serviceEvents();
-    std::uint8_t ascii = 0, scan = 0;
-    if (m.takeKey(ascii, scan)) {
-        // Enhanced keyboards give their grey keys as E0h and a scan code; a typed ω is E0h
-        // with no scan code and stays a character.
-        if (ascii == 0 || (ascii == 0xE0 && scan != 0)) return std::string(1, '\0') + static_cast<char>(scan);
-        return std::string(1, static_cast<char>(ascii));
-    }
-    m.idle(IdleKind::keyPoll);
-    return "";
-}
-
-// ---- sound ---------------------------------------------------------------------------------
-
-void playTone(double frequency_hz, double duration_ticks) {
-    if (frequency_hz < 0 || duration_ticks < 0) throw invalidArgument("tone");
-    pc().sound(frequency_hz, duration_ticks / 18.2, state().music.foreground);
-    pc().serviceEvents();
-}
-
-namespace {
-
-// Octave 6, C to B, in hertz; lower octaves halve it.
-constexpr std::array<double, 12> kOctave6 = {4186, 4435, 4699, 4978, 5274, 5588, 5920, 6272, 6645, 7040, 7459, 7902};
-
-double noteFrequency(int octave, int note) { return std::round(kOctave6[static_cast<std::size_t>(note)] / std::pow(2.0, 6 - octave)); }
-
-class MusicParser {
-public:
-    explicit MusicParser(std::string_view s) : s_(s) {}
-
-    void run() {
-        MusicState& ms = state().music;
-        while (i_ < s_.size()) {
-            char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s_[i_++])));
-            switch (c) {
-                case ' ': case ';': break;
-                case 'M': {
-                    if (i_ >= s_.size()) bad("M without a letter");
-                    char k = static_cast<char>(std::toupper(static_cast<unsigned char>(s_[i_++])));
-                    if (k == 'F') ms.foreground = true;
-                    else if (k == 'B') ms.foreground = false;
-                    else if (k == 'N') ms.articulation = MusicState::Articulation::normal;
-                    else if (k == 'L') ms.articulation = MusicState::Articulation::legato;
-                    else if (k == 'S') ms.articulation = MusicState::Articulation::staccato;
-                    else bad("unknown M command");
-                    break;
-                }
-                case 'T': ms.tempo = number(32, kLargestNumber); break;  // 32 or more, no upper limit of its own
-                case 'L': ms.length = number(1, 64); break;
-                case 'O': ms.octave = number(0, 6); break;
-                case '<': if (ms.octave > 0) --ms.octave; break;
-                case '>': if (ms.octave < 6) ++ms.octave; break;
-                case 'N': {
-                    int n = number(0, 84);
-                    if (n == 0) rest(ms.length);
-                    else note((n - 1) / 12, (n - 1) % 12, ms.length);
-                    break;
-                }
-                case 'P': rest(number(1, 64)); break;
-                case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
-                    static constexpr int base[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-                    int n = base[c - 'A'];
-                    int octave = ms.octave;
-                    if (i_ < s_.size() && (s_[i_] == '#' || s_[i_] == '+')) { ++n; ++i_; }
-                    else if (i_ < s_.size() && s_[i_] == '-') { --n; ++i_; }
-                    if (n < 0) { n = 11; octave = std::max(0, octave - 1); }
-                    if (n > 11) { n = 0; octave = std::min(6, octave + 1); }
-                    int length = ms.length;
-                    if (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_]))) length = number(1, 64);
-                    note(octave, n, length);
-                    break;
-                }
-                default: bad(std::string("unknown music command '") + c + "'");
-            }
-        }
-    }
-
-private:
-    static constexpr int kLargestNumber = 100000;
-
-    [[noreturn]] void bad(const std::string& why) { throw invalidArgument("music: " + why); }
-
-    int number(int lo, int hi) {
-        if (i_ >= s_.size() || !std::isdigit(static_cast<unsigned char>(s_[i_]))) bad("number expected");
-        long v = 0;
-        while (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_]))) {
-            v = v * 10 + (s_[i_++] - '0');
-            if (v > kLargestNumber) bad("number too large");
-        }
-        if (v < lo || v > hi) bad("value out of range");
-        return static_cast<int>(v);
-    }
-
-    double dotted(double seconds) {
-        double add = seconds / 2;
-        while (i_ < s_.size() && s_[i_] == '.') {
-            seconds += add;
-            add /= 2;
-            ++i_;
-        }
-        return seconds;
-    }
-
-    void rest(int length) {
-        double t = dotted(240.0 / (state().music.tempo * length));
-        pc().sound(0, t, state().music.foreground);
-    }
-
-    void note(int octave, int n, int length) {
-        const MusicState& ms = state().music;
-        double t = dotted(240.0 / (ms.tempo * length));
-        double on = ms.articulation == MusicState::Articulation::legato ? t
-                  : ms.articulation == MusicState::Articulation::staccato ? t * 3 / 4 : t * 7 / 8;
-        pc().sound(noteFrequency(octave, n), on, ms.foreground);
-        if (t > on) pc().sound(0, t - on, ms.foreground);
-    }
-
-    std::string_view s_;
-    std::size_t i_ = 0;
-};
-
-}  // namespace
-
-void playMusic(std::string_view music) {
-    MusicParser(music).run();
-    pc().serviceEvents();
-}
 
 }  // namespace zarvoni

@@ -1,7 +1,7 @@
-// The program's display, keyboard and sound layer: text at a cursor, simple drawing,
-// pictures, the palette, the key poll, tones and music strings. Everything else draws,
-// reads keys and sounds through these operations (decoded pictures write video memory
-// directly). Works on the current emulated PC, `pc()`.
+// The program's screen as BASIC gave it: text at a cursor, simple drawing, pictures, the
+// palette. Everything else draws through these operations (decoded pictures write video
+// memory directly); keys are in runtime/keys.h, tones and music in runtime/sound.h. Works on
+// the current emulated PC, `pc()`.
 #pragma once
 
 #include <array>
@@ -19,6 +19,11 @@ enum class ScreenMode : std::uint8_t { text80x25, graphics320x200, graphics640x4
 // top four bit-plane strips of ceil(w / 8) bytes, plane 0 first, leftmost pixel in the
 // most significant bit.
 using Picture = std::vector<std::uint8_t>;
+
+// A rectangle by its corners, both inside: pixels (x, y), or text cells (column, row).
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
 
 enum class PutAction : std::uint8_t { orPixels = 0, andPixels = 1, invertedCopy = 2, copy = 3, xorPixels = 4 };
 enum class LineShape : std::uint8_t { line, box, filledBox };
@@ -53,19 +58,5 @@ void putImage(int x, int y, const Picture& picture, PutAction action);
 std::size_t pictureSize(int width, int height);
 void setPaletteEntry(int colourNumber, int colour);
 
-// The next waiting key: "" when none, one character, or "\0" + scan code for extended keys.
-// Never waits (but lets the host sleep a moment when nothing is waiting, and services the
-// trapped events).
-std::string pollKey();
-
-// Speaker. A clock tick is 1/18.2 s. Frequency 0 is silence for the duration.
-void playTone(double frequency_hz, double duration_ticks);
-void playMusic(std::string_view music);
-
-// Extended-key scan codes as the second character of pollKey's two-character result.
-namespace scan {
-inline constexpr char up = 'H', down = 'P', left = 'K', right = 'M', home = 'G', end = 'O', insert = 'R',
-                      del = 'S', f1 = ';', f2 = '<';
-}  // namespace scan
 
 }  // namespace zarvoni

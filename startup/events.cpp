@@ -5,6 +5,7 @@
 #include "machine/machine_state.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
+#include "runtime/colours.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"
 #include "startup/startup.h"
@@ -59,7 +60,7 @@ void handleRuntimeError(int code) {
 }
 
 void exitProgram() {
-    setTextColors(7, 0);
+    setTextColors(colour::lightGrey, colour::black);
     printText("Ευχαριστώ που χρησιμοποιείτε το Zarvoni.Ελπίζω να σας άρεσε."_cp, true);
     printText("", true);
     printText("", true);

@@ -9,6 +9,7 @@
 #include "machine/random.h"
 #include "platform/cp737.h"
 #include "platform/run_state.h"
+#include "runtime/colours.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"
 #include "startup/events.h"
@@ -46,10 +47,10 @@ TextImage& menuBackground() { return runState<MenuBackground>().image; }
 
 void runMainMenu(MainMenuEntry entry) {
     if (entry == MainMenuEntry::fullDrawing) {
-        setTextColors(15, 3);
+        setTextColors(colour::white, colour::cyan);
         locateCursor(25, 1);
         printText(titleBarText(), false);
-        setTextColors(0, 7);
+        setTextColors(colour::black, colour::lightGrey);
         openWindow(10, 29, 4, 19, 1, menuBackground());
     }
     for (;;) {

@@ -1,4 +1,5 @@
 #include "startup/startup.h"
+#include "runtime/colours.h"
 #include "ui/title_bar.h"
 
 #include "config/configuration.h"
@@ -45,10 +46,10 @@ void runStartup() {
     // F1, F2 and the timer; the error trap is runProgram's.
     bindProgramEvents();
 
-    setTextColors(10);
+    setTextColors(colour::lightGreen);
     printText("Zarvoni V5.0"_cp, false);
     printText(bannerCredit(), true);
-    setTextColors(7);
+    setTextColors(colour::lightGrey);
 
     checkProgramFile();
 
@@ -60,18 +61,18 @@ void runStartup() {
 
     std::string name = adapterName();
     printText("", true);
-    setTextColors(14);
+    setTextColors(colour::yellow);
     printText("Η κάρτα σου είναι "_cp, false);
     printText(name, false);
     if (name != "VGA") {
         printText(" και δεν κάνει για το Zarvoni V5.0"_cp, true);
         printText("Ισως σε νεώτερες εκδόσεις να υπάρχει αυτή η δυνατότητα."_cp, true);
-        setTextColors(7);
+        setTextColors(colour::lightGrey);
         throw ProgramExit{0};
     }
     printText(" και είναι ό,τι καλύτερο για το Zarvoni V5.0"_cp, true);
     printText("", true);
-    setTextColors(7);
+    setTextColors(colour::lightGrey);
 
     state.programDirectory = getProgramDirectory();
     loadConfiguration(settings(), state.programDirectory);

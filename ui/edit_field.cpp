@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "runtime/keys.h"
 #include "runtime/number_text.h"
 #include "runtime/screen.h"
 
@@ -74,16 +75,16 @@ void editField(std::string& text, std::int16_t width, std::int16_t filter, std::
                 continue;
             }
             auto ch = static_cast<unsigned char>(key[0]);
-            if (ch == 9) continue;
-            if (ch == 27) {
+            if (ch == keycode::tab) continue;
+            if (ch == keycode::escape) {
                 if (keep == 1) finished = editEscaped;
                 continue;
             }
-            if (ch == 13) {
+            if (ch == keycode::enter) {
                 finished = editAccepted;
                 continue;
             }
-            if (ch == 8) {
+            if (ch == keycode::backspace) {
                 if (text.empty()) continue;
                 if (cursor == end()) {
                     locateCursor(row, cursor - 1);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/cp737.h"
+#include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "ui/gen.h"
 #include "ui/mouse.h"
@@ -120,15 +121,15 @@ ButtonAnswer showMessageBox(std::string_view text, std::int16_t top, std::int16_
     bool wasDown = leftDown != 0;
     for (;;) {
         std::string key = pollKey();
-        if (key == std::string{'\0', scan::right}) {
+        if (key == extendedKey(scan::right)) {
             if (n == 1) continue;
             drawButton(buttons[static_cast<std::size_t>(marked - 1)], bottom, false, textColor, backColor, markColor);
             marked = marked % n + 1;
             drawButton(buttons[static_cast<std::size_t>(marked - 1)], bottom, true, textColor, backColor, markColor);
-        } else if (key == "\x1b") {
+        } else if (isKey(key, keycode::escape)) {
             answer = 0;
             break;
-        } else if (key == "\r") {
+        } else if (isKey(key, keycode::enter)) {
             answer = static_cast<ButtonAnswer>(marked);
             break;
         } else if (key.empty()) {

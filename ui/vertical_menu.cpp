@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "runtime/keys.h"
 #include "runtime/machine_access.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"
@@ -67,10 +68,10 @@ void runVerticalMenu(std::int16_t& selected, std::int16_t count, std::int16_t to
             if (pointer.left) break;
         }
         if (!key.empty()) {
-            if (key == std::string{'\0', scan::up}) move(selected == 1 ? count : selected - 1);
-            else if (key == std::string{'\0', scan::down}) move(selected == count ? 1 : selected + 1);
-            else if (key == "\r") return;
-            else if (key == "\x1b") {
+            if (key == extendedKey(scan::up)) move(selected == 1 ? count : selected - 1);
+            else if (key == extendedKey(scan::down)) move(selected == count ? 1 : selected + 1);
+            else if (isKey(key, keycode::enter)) return;
+            else if (isKey(key, keycode::escape)) {
                 escaped = 1;
                 return;
             }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "runtime/keys.h"
 #include "runtime/screen.h"
 
 namespace zarvoni {
@@ -14,8 +15,8 @@ std::int16_t answerFor(const std::string& key, std::int16_t previous) {
     switch (static_cast<unsigned char>(key[0])) {
         case 'N': case 'n': case 140: case 164: return yesNo::yes;
         case 'O': case 'o': case 142: case 166: return yesNo::no;
-        case 13: return yesNo::defaultAnswer;
-        case 27: return yesNo::cancel;
+        case keycode::enter: return yesNo::defaultAnswer;
+        case keycode::escape: return yesNo::cancel;
         default: return previous;
     }
 }

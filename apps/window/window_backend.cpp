@@ -1,4 +1,5 @@
 #include "apps/window/window_backend.h"
+#include "apps/window/window_icon.h"
 
 #include <SDL.h>
 
@@ -11,6 +12,7 @@
 
 #include "platform/cp737.h"
 #include "platform/errors.h"
+#include "platform/named_keys.h"
 
 namespace zarvoni {
 
@@ -36,25 +38,32 @@ void restoreInterruptHandlers() {
     std::signal(SIGTERM, SIG_DFL);
 }
 
-// Keys that type no text, as the BIOS hands them over: ASCII code, or 0 and the scan code.
+// Keys that type no text, by the PC's names for them (platform/named_keys.h).
 struct KeyCode {
     SDL_Keycode key;
-    std::uint8_t ascii, scan;
+    std::string_view name;
 };
 constexpr KeyCode kKeys[] = {
-    {SDLK_RETURN, 13, 0x1C},   {SDLK_KP_ENTER, 13, 0x1C}, {SDLK_ESCAPE, 27, 0x01}, {SDLK_BACKSPACE, 8, 0x0E},
-    {SDLK_TAB, 9, 0x0F},       {SDLK_UP, 0, 0x48},        {SDLK_DOWN, 0, 0x50},    {SDLK_LEFT, 0, 0x4B},
-    {SDLK_RIGHT, 0, 0x4D},     {SDLK_HOME, 0, 0x47},      {SDLK_END, 0, 0x4F},     {SDLK_INSERT, 0, 0x52},
-    {SDLK_DELETE, 0, 0x53},    {SDLK_PAGEUP, 0, 0x49},    {SDLK_PAGEDOWN, 0, 0x51}, {SDLK_F1, 0, 0x3B},
-    {SDLK_F2, 0, 0x3C},        {SDLK_F3, 0, 0x3D},        {SDLK_F4, 0, 0x3E},      {SDLK_F5, 0, 0x3F},
-    {SDLK_F6, 0, 0x40},        {SDLK_F7, 0, 0x41},        {SDLK_F8, 0, 0x42},      {SDLK_F9, 0, 0x43},
-    {SDLK_F10, 0, 0x44},
+    {SDLK_RETURN, "enter"}, {SDLK_KP_ENTER, "enter"}, {SDLK_ESCAPE, "esc"},        {SDLK_BACKSPACE, "backspace"},
+    {SDLK_TAB, "tab"},      {SDLK_UP, "up"},          {SDLK_DOWN, "down"},         {SDLK_LEFT, "left"},
+    {SDLK_RIGHT, "right"},  {SDLK_HOME, "home"},      {SDLK_END, "end"},           {SDLK_INSERT, "insert"},
+    {SDLK_DELETE, "delete"}, {SDLK_PAGEUP, "pageup"}, {SDLK_PAGEDOWN, "pagedown"}, {SDLK_F1, "f1"},
+    {SDLK_F2, "f2"},        {SDLK_F3, "f3"},          {SDLK_F4, "f4"},             {SDLK_F5, "f5"},
+    {SDLK_F6, "f6"},        {SDLK_F7, "f7"},          {SDLK_F8, "f8"},             {SDLK_F9, "f9"},
+    {SDLK_F10, "f10"},
 };
 // The keypad with Num Lock off is the cursor block; with it on it types digits (as text).
 constexpr KeyCode kKeypadKeys[] = {
-    {SDLK_KP_8, 0, 0x48}, {SDLK_KP_2, 0, 0x50}, {SDLK_KP_4, 0, 0x4B}, {SDLK_KP_6, 0, 0x4D},      {SDLK_KP_7, 0, 0x47},
-    {SDLK_KP_1, 0, 0x4F}, {SDLK_KP_0, 0, 0x52}, {SDLK_KP_PERIOD, 0, 0x53}, {SDLK_KP_9, 0, 0x49}, {SDLK_KP_3, 0, 0x51},
+    {SDLK_KP_8, "up"},  {SDLK_KP_2, "down"}, {SDLK_KP_4, "left"},      {SDLK_KP_6, "right"},  {SDLK_KP_7, "home"},
+    {SDLK_KP_1, "end"}, {SDLK_KP_0, "insert"}, {SDLK_KP_PERIOD, "delete"}, {SDLK_KP_9, "pageup"}, {SDLK_KP_3, "pagedown"},
 };
+static_assert([] {
+    for (const KeyCode& k : kKeys)
+        if (!namedKey(k.name)) return false;
+    for (const KeyCode& k : kKeypadKeys)
+        if (!namedKey(k.name)) return false;
+    return true;
+}());
 
 // The picture is always shown at 4:3, as a CRT shows both 720 × 400 and 640 × 480.
 SDL_Rect letterbox(int width, int height) {
@@ -113,6 +122,7 @@ WindowBackend::WindowBackend() : start_(std::chrono::steady_clock::now()), timeO
         throw WindowUnavailable(why);
     }
     SDL_SetWindowMinimumSize(window_.get(), 320, 240);
+    showWindowIcon(window_.get());
     // No vsync: the program's own pace is 70 frames a second, whatever the display's rate.
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_TARGETTEXTURE));
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
@@ -228,22 +238,17 @@ void WindowBackend::handleKey(const SDL_Event& e) {
     // Everything that types a character arrives as text input instead, so a key press is
     // never delivered twice.
     auto press = [this](const KeyCode& k) {
+        const NamedKey& n = *namedKey(k.name);
         HostInput in;
-        in.ascii = k.ascii;
-        in.scan = k.scan;
+        in.ascii = n.ascii;
+        in.scan = n.scan;
         pendingInput_.push_back(in);
     };
     for (const auto& k : kKeys)
-        if (k.key == key) {
-            press(k);
-            return;
-        }
+        if (k.key == key) return press(k);
     if (!(mod & KMOD_NUM))
         for (const auto& k : kKeypadKeys)
-            if (k.key == key) {
-                press(k);
-                return;
-            }
+            if (k.key == key) return press(k);
 }
 
 void WindowBackend::handleMouseMotion(int x_window, int y_window) {

@@ -36,6 +36,8 @@ inline constexpr std::array<IconAsset, 17> iconAssets{{
 }};
 
 inline constexpr std::string_view titleFileName = "ZARVONI.OVL";
+// The picture the installed game shows as its icon on the desktop and in the task bar.
+inline constexpr std::string_view appIconFileName = "ZARVONI.OV7";
 
 // The order in which the game sums its data files.
 inline constexpr std::array<std::string_view, 18> dataFileSumOrder{

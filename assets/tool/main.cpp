@@ -30,10 +30,12 @@ struct Options {
     std::string outDir;
     std::string iconPreview;
     std::string titlePreview;
+    std::string appIcon;
 };
 
 constexpr std::string_view usage =
-    "usage: zarvoni-assets --art <art dir> --out <data dir> [--icon-preview <png>] [--title-preview <png>]\n";
+    "usage: zarvoni-assets --art <art dir> --out <data dir> [--icon-preview <png>] [--title-preview <png>]\n"
+    "                      [--app-icon <png>]\n";
 
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -50,6 +52,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.iconPreview = value;
         } else if (arg == "--title-preview") {
             options.titlePreview = value;
+        } else if (arg == "--app-icon") {
+            options.appIcon = value;
         } else {
             return false;
         }
@@ -102,6 +106,10 @@ int run(const Options& options) {
     }
     if (!options.titlePreview.empty()) {
         writePreviewPng(options.titlePreview, title, 1);
+    }
+    if (!options.appIcon.empty()) {
+        // The desktop's icon of the installed game: the red seven, the top prize, at 128 x 128.
+        writePreviewPng(options.appIcon, icons.at(std::string(appIconFileName)), 4);
     }
     return 0;
 }

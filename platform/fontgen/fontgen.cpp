@@ -93,7 +93,7 @@ char32_t alternative(char32_t u) {
 
 void emit(std::ofstream& out, const Font& font, const char* name, int height) {
     if (font.height != height) throw std::runtime_error("unexpected font height");
-    out << "const std::array<std::uint8_t, 256 * " << height << ">& Pc::" << name << "() {\n"
+    out << "const std::array<std::uint8_t, 256 * " << height << ">& Vga::" << name << "() {\n"
         << "    static const std::array<std::uint8_t, 256 * " << height << "> glyphs = {\n";
     for (int b = 0; b < 256; ++b) {
         char32_t u = zarvoni::cp737ToUnicode[static_cast<std::size_t>(b)];
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         Font f8 = parse(readGzip(argv[2]), argv[2]);
         std::ofstream out(argv[3]);
         out << "// Generated at build time from the console fonts; do not edit.\n"
-            << "#include \"platform/pc.h\"\n\nnamespace zarvoni {\n\n";
+            << "#include \"platform/vga.h\"\n\nnamespace zarvoni {\n\n";
         emit(out, f16, "font8x16", 16);
         emit(out, f8, "font8x8", 8);
         out << "}  // namespace zarvoni\n";

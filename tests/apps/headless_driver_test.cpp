@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "tests/support/headless_pc.h"
 #include "tests/support/run_program.h"

@@ -86,9 +86,9 @@ private:
 };
 
 // Runs the tool; returns its exit status and leaves its error output in `errors`.
-int runTool(const fs::path& art, const fs::path& out, const fs::path& errors) {
+int runTool(const fs::path& art, const fs::path& out, const fs::path& errors, const std::string& more = "") {
     const std::string command = std::string("'") + ZARVONI_ASSETS_TOOL + "' --art '" + art.string() + "' --out '" +
-                                out.string() + "' >/dev/null 2>'" + errors.string() + "'";
+                                out.string() + "' " + more + " >/dev/null 2>'" + errors.string() + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -212,13 +212,18 @@ TEST(ShippedTitlePicture, LeavesTheGreetingRowsPlain) {
 TEST(AssetTool, RebuildsTheShippedFilesByteForByte) {
     TempDir out;
     const fs::path errors = out.path() / "errors.txt";
-    ASSERT_EQ(runTool(artDir, out.path(), errors), 0) << fs::file_size(errors) << " bytes of errors";
+    const fs::path icon = out.path() / "zarvoni.png";
+    ASSERT_EQ(runTool(artDir, out.path(), errors, "--app-icon '" + icon.string() + "'"), 0)
+        << fs::file_size(errors) << " bytes of errors";
     for (const std::string& name : shippedFileNames()) {
         SCOPED_TRACE(name);
         const Bytes shipped = readFile(dataDir / name);
         ASSERT_FALSE(shipped.empty());
         EXPECT_TRUE(readFile(out.path() / name) == shipped);
     }
+    const Bytes shippedIcon = readFile(ZARVONI_ASSETS_ICON);
+    ASSERT_FALSE(shippedIcon.empty());
+    EXPECT_TRUE(readFile(icon) == shippedIcon) << "the desktop icon is not the tool's picture of its art";
 }
 
 struct BadArt {

@@ -304,3 +304,30 @@ TEST(ConfigurationAtStartup, StaleCopiesOfKilledWritesAreRemovedAtTheStart) {
     EXPECT_EQ(entries(dir), expected);
     EXPECT_EQ(readFile(other.file("THEIRS")), "theirs");
 }
+
+// ZARVONI.CFG as a link: the program reads through it, but what it writes is a regular file
+// of its own directory; what the link pointed at stays as it was, or is never made.
+TEST(ConfigurationAtStartup, ALinkedFileIsReplacedByARegularFileAndItsTargetLeftAlone) {
+    ProgramDir other;
+    const std::string elsewhere = other.file("THEIRS.CFG");
+    const std::string theirs = "V4.0\r\n 123 \r\n 800 \r\n 70 \r\n 70 \r\n";
+    struct Case {
+        const char* name;
+        bool targetExists;
+        std::string script;
+    } cases[] = {
+        {"saved through the settings", true, std::string(kToMenu) + kSaveAsLoaded + kQuit},
+        {"created at the prompt", false, std::string("idle\nkey enter\n") + kToMenu + kQuit},
+    };
+    for (const Case& c : cases) {
+        ProgramDir dir;
+        fs::remove(elsewhere);
+        if (c.targetExists) writeFile(elsewhere, theirs);
+        fs::create_symlink(elsewhere, dir.file("ZARVONI.CFG"));
+        ProgramRun r = dir.run(c.script);
+        EXPECT_EQ(r.exitCode, 0) << c.name << r.errors;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.file("ZARVONI.CFG")))) << c.name;
+        EXPECT_EQ(readFile(dir.file("ZARVONI.CFG")), c.targetExists ? theirs : std::string(kDefaultFile)) << c.name;
+        EXPECT_EQ(readFile(elsewhere), c.targetExists ? std::optional<std::string>(theirs) : std::nullopt) << c.name;
+    }
+}

@@ -16,6 +16,7 @@
 #include "platform/cp737.h"
 #include "platform/errors.h"
 #include "platform/run_state.h"
+#include "runtime/keys.h"
 #include "tests/support/headless_pc.h"
 
 namespace fs = std::filesystem;

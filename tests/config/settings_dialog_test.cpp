@@ -12,7 +12,9 @@
 #include "config/settings_dialog.h"
 #include "platform/cp737.h"
 #include "platform/pc.h"
+#include "runtime/keys.h"
 #include "runtime/screen.h"
+#include "runtime/traps.h"
 #include "startup/events.h"
 #include "tests/support/headless_pc.h"
 
@@ -261,7 +263,7 @@ TEST_F(SettingsDialogTest, AFailedSaveRaisesAfterStoringAndKeepsTheOldFile) {
 
 TEST_F(SettingsDialogTest, F1InAFieldShowsTheHelpAndEditingGoesOn) {
     bindProgramEvents();
-    machine.setEventState(Event::f1, EventState::on);
+    setTrapState(Trap::f1, TrapState::on);
     type("5");
     std::vector<std::uint8_t> inField;
     look([&] { inField = textMemory(); });

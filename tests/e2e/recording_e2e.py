@@ -154,7 +154,12 @@ def play_full_session(name):
             s.key("i", 0.3)
             done["hold"] = True
             s.key("Return", 1.0)
-    s.settled()
+    # Back to the idle state: whatever is still won is taken.
+    for _ in range(10):
+        st = s.settled()
+        if st is None or (st["win"] == 0 and st["high"] == 0):
+            break
+        s.key("Escape" if st["win"] > 4 else "i", 1.5)  # the prompt's Esc takes; so do the gamble's and chooser's I
     s.key("Escape")            # the quit question
     s.key("n", 1.5)            # no more: back to the menu
     s.key("Down")

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/errors.h"
+#include "runtime/traps.h"
 #include "tests/formats/gif_screen.h"
 
 namespace zarvoni::testing {
@@ -572,9 +573,9 @@ TEST_F(GifTest, LatchedEventsRunWhileThePictureIsDecoded) {
     writeGiflibGif(dir.file("V.GIF"), smallPicture(), false);
     prepareScreen(2);
     int ran = 0;
-    machine.bindEvent(Event::f2, [&] { ++ran; });
-    machine.setEventState(Event::f2, EventState::on);
-    machine.latchEvent(Event::f2);
+    onTrap(Trap::f2, [&] { ++ran; });
+    setTrapState(Trap::f2, TrapState::on);
+    machine.pressKey(0, 0x3C);
     EXPECT_EQ(decode(dir.file("V.GIF"), 2), GifResult::drawn);
     EXPECT_EQ(ran, 1);
 }

@@ -15,6 +15,8 @@
 #include "integrity/self_check.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
+#include "runtime/keys.h"
+#include "runtime/traps.h"
 #include "tests/support/headless_pc.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_files.h"
@@ -187,8 +189,8 @@ TEST_F(SelfCheck, SoundKeyIsServicedWhileItAsks) {
     putSum(bytes, 0);
     install(bytes);
     int presses = 0;
-    machine.bindEvent(Event::f2, [&] { ++presses; });
-    machine.setEventState(Event::f2, EventState::on);
+    onTrap(Trap::f2, [&] { ++presses; });
+    setTrapState(Trap::f2, TrapState::on);
     backend.extendedKey(0x3C);  // F2
     backend.key('o');
     EXPECT_EQ(check(), 2);

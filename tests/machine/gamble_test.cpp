@@ -7,6 +7,7 @@
 #include "machine/upper_reels.h"
 #include "machine/win_transfer.h"
 #include "platform/cp737.h"
+#include "runtime/traps.h"
 #include "tests/machine/win_transfer_support.h"
 
 using namespace zarvoni;
@@ -46,7 +47,7 @@ protected:
         m.lampPos = lamp;
         m.winningPair = pair;
         // Restarts the one-second event, so that no flip of the pair falls into a case.
-        machine.setEventState(Event::timer, EventState::off);
+        setTrapState(Trap::timer, TrapState::off);
     }
     // A stop key typed while the light dwells on the next lamp.
     void stopWith(std::uint8_t key) { keyAfter(0.06, key); }
@@ -247,7 +248,7 @@ TEST_F(Gamble, TheContinueUpQuestionCarriesUpOrTakes) {
         m.coins = 40;
         m.win = 150;
         m.upAnswer = c.before;
-        machine.setEventState(Event::timer, EventState::on);
+        setTrapState(Trap::timer, TrapState::on);
         machine.pressText(c.key[0]);
         GameState next = winDecision();
         EXPECT_EQ(next, c.next) << static_cast<int>(c.key[0]);

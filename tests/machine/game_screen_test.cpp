@@ -5,6 +5,8 @@
 #include "machine/machine_events.h"
 #include "machine/reels.h"
 #include "platform/cp737.h"
+#include "runtime/keys.h"
+#include "runtime/traps.h"
 #include "startup/events.h"
 #include "startup/main_menu.h"
 #include "tests/machine/machine_fixture.h"
@@ -139,7 +141,7 @@ TEST_F(LampTest, WithSoundOffByF2LampsAndBoxesStillMoveEverySecond) {
     ASSERT_EQ(machineState().soundOn, 0);
     lampStep();
     EXPECT_EQ(lampColour(1), litColour(1));
-    machine.setEventState(Event::timer, EventState::on);
+    setTrapState(Trap::timer, TrapState::on);
     std::vector<int> pairs;
     double until = machine.now_s() + 3.5;
     while (machine.now_s() < until) {

@@ -7,6 +7,7 @@
 #include "machine/lower_spin.h"
 #include "machine/play_game.h"
 #include "platform/cp737.h"
+#include "runtime/traps.h"
 #include "tests/machine/machine_fixture.h"
 
 using namespace zarvoni;
@@ -102,20 +103,20 @@ TEST_F(PlayGameTest, FourNinesStartAGameAndAFifthDigitIsNotTaken) {
     key(kEnter);
     double coins = 0;
     ScreenMode mode = ScreenMode::text80x25;
-    EventState f1 = EventState::on;
+    TrapState f1 = TrapState::on;
     bool shown = false;
     thenAtIdle([&] {
         coins = machineState().coins;
         mode = currentScreenMode();
-        f1 = machine.eventState(Event::f1);
+        f1 = trapState(Trap::f1);
         shown = textShows(12, 16, " 9999 ", 7);
     });
     quit();
-    machine.setEventState(Event::f1, EventState::on);
+    setTrapState(Trap::f1, TrapState::on);
     playGame();
     EXPECT_EQ(coins, 9999);
     EXPECT_EQ(mode, ScreenMode::graphics640x480);
-    EXPECT_EQ(f1, EventState::off);
+    EXPECT_EQ(f1, TrapState::off);
     EXPECT_TRUE(shown);
     EXPECT_EQ(currentScreenMode(), ScreenMode::text80x25);
     EXPECT_TRUE(textScreenAsBefore());
@@ -215,7 +216,7 @@ TEST_F(PlayGameTest, WithTheLastCoinAWinKeepsTheGameUntilTheGambleLosesIt) {
     thenAtIdle([&] {
         const MachineState& m = machineState();
         aliveWithWin = m.coins == 0 && m.win > 0 && currentScreenMode() == ScreenMode::graphics640x480 &&
-                       machine.eventState(Event::timer) == EventState::on;
+                       trapState(Trap::timer) == TrapState::on;
     });
     // Each stop doubles or loses; a lost win ends the game at the next idle state.
     bool lostWithNothingLeft = false;

@@ -28,6 +28,7 @@
 #include "platform/headless_backend.h"
 #include "platform/pc.h"
 #include "runtime/screen.h"
+#include "runtime/traps.h"
 #include "tests/machine/machine_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -284,7 +285,7 @@ protected:
         fillReelTables();
         zarvoni::testing::fillTestSprites();
         seedRandom(777);
-        machine.bindEvent(Event::timer, onSecondTick);
+        onTrap(Trap::timer, onSecondTick);
         backend.onEmptyPoll = [this] { onEmptyPoll(); };
     }
 
@@ -342,7 +343,7 @@ protected:
                 if (asks) ++tally.questions;
                 GameState next = winDecision();
                 context = Context::none;
-                EXPECT_EQ(machine.eventState(Event::timer) == EventState::on, next == GameState::winDecision);
+                EXPECT_EQ(trapState(Trap::timer) == TrapState::on, next == GameState::winDecision);
                 switch (next) {
                     case GameState::winDecision:
                         EXPECT_FALSE(asks);

@@ -9,6 +9,7 @@
 #include "machine/random.h"
 #include "machine/upper_reels.h"
 #include "machine/win_transfer.h"
+#include "runtime/keys.h"
 #include "tests/machine/win_transfer_support.h"
 
 using namespace zarvoni;

@@ -16,6 +16,7 @@
 #include "machine/lamps.h"
 #include "machine/machine_state.h"
 #include "platform/pc.h"
+#include "runtime/traps.h"
 #include "tests/machine/machine_fixture.h"
 
 namespace zarvoni::testing {
@@ -93,11 +94,11 @@ protected:
         MachineTest::SetUp();
         machineState().coins = 40;
         drawGameScreen();
-        machine.bindEvent(Event::timer, onSecondTick);
-        machine.setEventState(Event::timer, EventState::off);
+        onTrap(Trap::timer, onSecondTick);
+        setTrapState(Trap::timer, TrapState::off);
     }
 
-    bool timerOn() const { return machine.eventState(Event::timer) == EventState::on; }
+    bool timerOn() const { return trapState(Trap::timer) == TrapState::on; }
     const std::vector<ToneRecord>& tones() const { return backend.toneLog(); }
     // Types a key once the program has been running for `after_s` more seconds.
     void keyAfter(double after_s, std::uint8_t ascii) {

@@ -43,7 +43,7 @@ TEST(Delays, WaitRetracesCountsGroupsOfTwentyFiveRetraceStarts) {
         HeadlessPc h;
         double t0 = h.machine.now_s();
         waitRetraces(static_cast<std::int16_t>(n));
-        double lines = (h.machine.now_s() - t0) * Pc::kLineHz;
+        double lines = (h.machine.now_s() - t0) * Vga::kLineHz;
         EXPECT_NEAR(lines, 25.0 * (n + 1), 1.0) << n;
     }
 }

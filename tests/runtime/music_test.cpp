@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runtime/screen.h"
+#include "runtime/sound.h"
 #include "tests/support/headless_pc.h"
 
 using namespace zarvoni;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/errors.h"
+#include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "tests/support/headless_pc.h"
 
@@ -195,4 +196,64 @@ TEST_F(ScreenTest, KeyboardBufferHoldsSixteenKeys) {
     int n = 0;
     while (!pollKey().empty()) ++n;
     EXPECT_EQ(n, Pc::kKeyBufferSize);
+}
+
+// Every action at every bit offset, for widths on both sides of the four-byte rows and at the
+// screen's right and bottom edges, against the picture's pixels read one by one. The
+// picture's bits past its width are set: they must never show.
+TEST_F(ScreenTest, PutImageAtAnyColumnChangesExactlyThePictureRectangle) {
+    setScreenMode(ScreenMode::graphics640x480);
+    auto background = [](int x, int y) { return (x * 7 + y * 3 + (x >> 3)) & 15; };
+    auto combineColour = [](PutAction action, int screen, int picture) {
+        switch (action) {
+            case PutAction::copy: return picture;
+            case PutAction::invertedCopy: return 15 - picture;
+            case PutAction::orPixels: return screen | picture;
+            case PutAction::andPixels: return screen & picture;
+            case PutAction::xorPixels: return screen ^ picture;
+        }
+        return -1;
+    };
+    const PutAction actions[] = {PutAction::copy, PutAction::invertedCopy, PutAction::orPixels, PutAction::andPixels,
+                                 PutAction::xorPixels};
+    struct Case {
+        int width, height, x, y;
+    };
+    std::vector<Case> cases;
+    for (int width : {8, 25, 27, 32, 33, 49}) {
+        for (int shift = 0; shift < 8; ++shift) cases.push_back({width, 5, 96 + shift, 40});
+        cases.push_back({width, 3, 640 - width, 477});  // the last columns and rows
+    }
+    for (const Case& c : cases) {
+        const int strip = (c.width + 7) / 8;
+        Picture pic(pictureSize(c.width, c.height));
+        pic[0] = static_cast<std::uint8_t>(c.width);
+        pic[2] = static_cast<std::uint8_t>(c.height);
+        for (std::size_t i = 4; i < pic.size(); ++i) pic[i] = static_cast<std::uint8_t>(i * 73 + 41);
+        auto pictureColour = [&](int i, int j) {
+            int colour = 0;
+            for (int p = 0; p < 4; ++p) {
+                std::uint8_t byte = pic[4 + static_cast<std::size_t>((j * 4 + p) * strip + i / 8)];
+                colour |= ((byte >> (7 - i % 8)) & 1) << p;
+            }
+            return colour;
+        };
+        for (PutAction action : actions) {
+            const int left = std::max(0, c.x - 9), right = std::min(639, c.x + c.width + 8);
+            const int top = c.y - 2, bottom = std::min(479, c.y + c.height + 1);
+            for (int y = top; y <= bottom; ++y)
+                for (int x = left; x <= right; ++x) plotPixel(x, y, background(x, y));
+            putImage(c.x, c.y, pic, action);
+            int wrong = 0;
+            for (int y = top; y <= bottom; ++y)
+                for (int x = left; x <= right; ++x) {
+                    const bool inside = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
+                    const int expect = inside ? combineColour(action, background(x, y), pictureColour(x - c.x, y - c.y))
+                                              : background(x, y);
+                    wrong += machine.pixel(x, y) != expect;
+                }
+            EXPECT_EQ(wrong, 0) << "width " << c.width << " at " << c.x << "," << c.y << ", action "
+                                << static_cast<int>(action);
+        }
+    }
 }

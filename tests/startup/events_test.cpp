@@ -1,3 +1,4 @@
+#include "runtime/keys.h"
 #include "startup/events.h"
 
 #include <gtest/gtest.h>
@@ -57,13 +58,13 @@ protected:
 };
 
 TEST_F(ProgramEvents, StartUpStatesOfTheEvents) {
-    EXPECT_EQ(machine.eventState(Event::f2), EventState::on);
-    EXPECT_EQ(machine.eventState(Event::f1), EventState::off);
-    EXPECT_EQ(machine.eventState(Event::timer), EventState::off);
+    EXPECT_EQ(trapState(Trap::f2), TrapState::on);
+    EXPECT_EQ(trapState(Trap::f1), TrapState::off);
+    EXPECT_EQ(trapState(Trap::timer), TrapState::off);
 }
 
 TEST_F(ProgramEvents, F1AtAKeyPollShowsHelpAndGivesTheScreenBack) {
-    machine.setEventState(Event::f1, EventState::on);
+    setTrapState(Trap::f1, TrapState::on);
     drawScreen();
     auto before = textMemory();
     std::string title;
@@ -82,11 +83,11 @@ TEST_F(ProgramEvents, F1AtAKeyPollShowsHelpAndGivesTheScreenBack) {
 
 TEST_F(ProgramEvents, F1PressedTwiceWhileHelpIsOpenShowsItOnceMore) {
     int shown = 0;
-    machine.bindEvent(Event::f1, [&] {
+    onTrap(Trap::f1, [&] {
         ++shown;
         onHelpKey();
     });
-    machine.setEventState(Event::f1, EventState::on);
+    setTrapState(Trap::f1, TrapState::on);
     drawScreen();
     auto before = textMemory();
     backend.extendedKey(kF1);
@@ -131,7 +132,7 @@ TEST_F(ProgramEvents, TimerRunsTheGamesHandlerWhenEnabled) {
     int ticks = 0;
     setSecondTickHandler([&] { ++ticks; });
     backend.wait(2.5);
-    backend.call([&] { EXPECT_EQ(ticks, 0); machine.setEventState(Event::timer, EventState::on); });
+    backend.call([&] { EXPECT_EQ(ticks, 0); setTrapState(Trap::timer, TrapState::on); });
     backend.wait(2.5);
     backend.key('q');
     keyLoop();

@@ -8,7 +8,9 @@
 #include "machine/machine_state.h"
 #include "platform/cp737.h"
 #include "platform/pc.h"
+#include "runtime/keys.h"
 #include "runtime/screen.h"
+#include "runtime/traps.h"
 #include "startup/events.h"
 #include "startup/main_menu.h"
 #include "startup/program.h"
@@ -106,7 +108,7 @@ TEST_F(MainMenuTest, FullDrawingShowsTheTitleBarTheWindowAndTheEntries) {
     std::vector<int> barColours;
     std::array<int, 3> colours{};
     int shadowRight = 0, shadowBelow = 0;
-    EventState f1 = EventState::off;
+    TrapState f1 = TrapState::off;
     MachineState during;
     look([&] {
         for (int row = 10; row <= 14; ++row) rows.push_back(cellsAt(row, 29, 20));
@@ -115,7 +117,7 @@ TEST_F(MainMenuTest, FullDrawingShowsTheTitleBarTheWindowAndTheEntries) {
         colours = entryColours();
         shadowRight = readTextCell(12, 50, 1);
         shadowBelow = readTextCell(15, 31, 1);
-        f1 = pc().eventState(Event::f1);
+        f1 = trapState(Trap::f1);
         during = machineState();
     });
     esc();
@@ -131,7 +133,7 @@ TEST_F(MainMenuTest, FullDrawingShowsTheTitleBarTheWindowAndTheEntries) {
     EXPECT_EQ(colours, kFirstMarked);
     EXPECT_EQ(shadowRight, 0x08);
     EXPECT_EQ(shadowBelow, 0x08);
-    EXPECT_EQ(f1, EventState::on);
+    EXPECT_EQ(f1, TrapState::on);
     EXPECT_EQ(during.lampPos, 4);
     EXPECT_EQ(during.winningPair, 2);
     EXPECT_FALSE(machineState().holdsOffered);

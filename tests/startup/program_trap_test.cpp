@@ -7,7 +7,9 @@
 #include "platform/cp737.h"
 #include "platform/errors.h"
 #include "platform/headless_backend.h"
+#include "runtime/keys.h"
 #include "runtime/screen.h"
+#include "runtime/traps.h"
 #include "startup/events.h"
 #include "startup/program.h"
 #include "startup/startup.h"
@@ -77,7 +79,7 @@ TEST_F(Trap, EveryKindOfErrorEndsWithItsMessageAndTheFarewell) {
 
 TEST_F(Trap, AnErrorInsideAnEventHandlerIsTrappedToo) {
     bindProgramEvents();
-    machine.bindEvent(Event::f2, [] { throw RuntimeError(errorCode::fileNotFound, "lost"); });
+    onTrap(zarvoni::Trap::f2, [] { throw RuntimeError(errorCode::fileNotFound, "lost"); });
     backend.extendedKey(0x3C);
     int code = runTrapped([] {
         for (;;) pollKey();

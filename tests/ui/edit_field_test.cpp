@@ -1,3 +1,4 @@
+#include "runtime/keys.h"
 #include "ui/edit_field.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "runtime/keys.h"
 #include "ui/help.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "runtime/keys.h"
 #include "ui/message_box.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "runtime/keys.h"
 #include "ui/vertical_menu.h"
 
 #include <gtest/gtest.h>

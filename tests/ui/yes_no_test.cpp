@@ -1,3 +1,4 @@
+#include "runtime/keys.h"
 #include "ui/yes_no.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,99 @@
+#include "platform/vga.h"
+
+#include <array>
+
+namespace zarvoni {
+
+void Vga::render(std::vector<std::uint8_t>& rgb, int& width, int& height, bool blinkOn, bool cursorOn,
+                 PointerView pointer) const {
+    width = pixelWidth();
+    height = pixelHeight();
+    rgb.resize(static_cast<std::size_t>(width) * height * 3);
+    std::array<std::array<std::uint8_t, 3>, 16> colours;
+    for (int i = 0; i < 16; ++i) {
+        Rgb6 c = shownColour(i);
+        colours[static_cast<std::size_t>(i)] = {dacTo8(c.r), dacTo8(c.g), dacTo8(c.b)};
+    }
+    std::uint8_t* out = rgb.data();
+    if (mode_ == VideoMode::text80x25) {
+        const std::uint8_t* text = textMemory();
+        const auto& font = font8x16();
+        int pointerCell = -1;
+        if (pointer.shown) pointerCell = (pointer.y / 8) * 80 + pointer.x / 8;
+        for (int row = 0; row < 25; ++row) {
+            for (int col = 0; col < 80; ++col) {
+                int cell = row * 80 + col;
+                std::uint8_t ch = text[cell * 2];
+                std::uint8_t attr = text[cell * 2 + 1];
+                if (cell == pointerCell) attr ^= 0x77;  // a mouse driver's text pointer
+                int fg = attr & 15, bg = (attr >> 4) & 7;
+                bool hideGlyph = (attr & 0x80) && !blinkOn;
+                bool cursorHere = cursorOn && cursor_.shown && cursor_.row == row && cursor_.column == col &&
+                                  cursor_.firstLine <= cursor_.lastLine;
+                for (int y = 0; y < 16; ++y) {
+                    std::uint8_t bits = hideGlyph ? 0 : font[static_cast<std::size_t>(ch) * 16 + static_cast<std::size_t>(y)];
+                    if (cursorHere && y >= cursor_.firstLine && y <= cursor_.lastLine) bits = 0xFF;
+                    // The ninth dot repeats the eighth for the line-drawing characters.
+                    bool ninth = (ch >= 0xC0 && ch <= 0xDF && (bits & 1)) || (cursorHere && bits == 0xFF && y >= cursor_.firstLine && y <= cursor_.lastLine);
+                    std::uint8_t* p = out + ((static_cast<std::size_t>(row) * 16 + static_cast<std::size_t>(y)) * 720 + static_cast<std::size_t>(col) * 9) * 3;
+                    for (int x = 0; x < 9; ++x) {
+                        bool on = x < 8 ? (bits >> (7 - x)) & 1 : ninth;
+                        const auto& c = colours[static_cast<std::size_t>(on ? fg : bg)];
+                        p[0] = c[0];
+                        p[1] = c[1];
+                        p[2] = c[2];
+                        p += 3;
+                    }
+                }
+            }
+        }
+        return;
+    }
+    if (mode_ == VideoMode::graphics320x200x256) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                Rgb6 c = dac_[static_cast<std::size_t>(pixel(x, y))];
+                *out++ = dacTo8(c.r);
+                *out++ = dacTo8(c.g);
+                *out++ = dacTo8(c.b);
+            }
+        return;
+    }
+    // Each plane byte spread into eight one-byte lanes, leftmost pixel in the lowest byte:
+    // four lookups and shifts give the colour numbers of eight pixels at once.
+    static const std::array<std::uint64_t, 256> spread = [] {
+        std::array<std::uint64_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            for (int bit = 0; bit < 8; ++bit)
+                if (b & (0x80 >> bit)) t[static_cast<std::size_t>(b)] |= 1ull << (8 * bit);
+        return t;
+    }();
+    int bpl = bytesPerLine();
+    const std::uint8_t *q0 = planes_[0].data(), *q1 = planes_[1].data(), *q2 = planes_[2].data(), *q3 = planes_[3].data();
+    for (int y = 0; y < height; ++y) {
+        const std::size_t base = static_cast<std::size_t>(y * bpl);
+        for (int xb = 0; xb < bpl; ++xb) {
+            std::size_t i = base + static_cast<std::size_t>(xb);
+            std::uint64_t lanes = spread[q0[i]] | (spread[q1[i]] << 1) | (spread[q2[i]] << 2) | (spread[q3[i]] << 3);
+            for (int px = 0; px < 8; ++px, lanes >>= 8) {
+                const auto& rgb3 = colours[lanes & 15];
+                out[0] = rgb3[0];
+                out[1] = rgb3[1];
+                out[2] = rgb3[2];
+                out += 3;
+            }
+        }
+    }
+    if (pointer.shown) {
+        // A small arrow, as a graphics-mode mouse driver draws it.
+        for (int dy = 0; dy < 10; ++dy)
+            for (int dx = 0; dx <= dy / 2 + 1 && dx < 6; ++dx) {
+                int x = pointer.x / (width == 320 ? 2 : 1) + dx, y = pointer.y + dy;
+                if (x >= width || y >= height) continue;
+                std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+                p[0] = p[1] = p[2] = 255;
+            }
+    }
+}
+
+}  // namespace zarvoni
