@@ -3,7 +3,9 @@
 // onto them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace zarvoni {
@@ -23,11 +25,16 @@ inline constexpr NamedKey kNamedKeys[] = {
     {"f10", 0, 0x44},
 };
 
+// Where the key of that name stands in kNamedKeys, or -1.
+constexpr int namedKeyIndex(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(kNamedKeys); ++i)
+        if (kNamedKeys[i].name == name) return static_cast<int>(i);
+    return -1;
+}
 // The key of that name, or nullptr.
-constexpr const NamedKey* namedKey(std::string_view name) {
-    for (const NamedKey& k : kNamedKeys)
-        if (k.name == name) return &k;
-    return nullptr;
+inline const NamedKey* namedKey(std::string_view name) {
+    int i = namedKeyIndex(name);
+    return i < 0 ? nullptr : &kNamedKeys[static_cast<std::size_t>(i)];
 }
 
 }  // namespace zarvoni

@@ -59,9 +59,9 @@ constexpr KeyCode kKeypadKeys[] = {
 };
 static_assert([] {
     for (const KeyCode& k : kKeys)
-        if (!namedKey(k.name)) return false;
+        if (namedKeyIndex(k.name) < 0) return false;
     for (const KeyCode& k : kKeypadKeys)
-        if (!namedKey(k.name)) return false;
+        if (namedKeyIndex(k.name) < 0) return false;
     return true;
 }());
 
