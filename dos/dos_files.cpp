@@ -700,6 +700,7 @@ void replaceFileAtomically(std::string_view name, std::string_view contents) {
         fsync(dfd);
         close(dfd);
     }
+    fileReplaced();
 }
 
 void removeStaleTemporaries(std::string_view name) {

@@ -6,6 +6,7 @@ namespace zarvoni {
 
 namespace {
 std::string overridePath;
+std::function<void()> replacedHook;
 }
 
 std::string runningProgramPath() {
@@ -16,6 +17,12 @@ std::string runningProgramPath() {
 }
 
 void overrideRunningProgramPath(const std::string& path) { overridePath = path; }
+
+void setFileReplacedHook(std::function<void()> hook) { replacedHook = std::move(hook); }
+
+void fileReplaced() {
+    if (replacedHook) replacedHook();
+}
 
 std::string programDirectoryOf(const std::string& path) {
     std::string drive, rest = path;

@@ -1,7 +1,9 @@
 // The few facts about the host that the emulated DOS passes on: where the running program
-// file is, and so the program's directory. Tests can pretend the program lives elsewhere.
+// file is, and so the program's directory, and how a replaced file reaches the host's lasting
+// storage. Tests can pretend the program lives elsewhere.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace zarvoni {
@@ -9,6 +11,12 @@ namespace zarvoni {
 // Full path of the running executable (/proc/self/exe resolved), or a test's override.
 std::string runningProgramPath();
 void overrideRunningProgramPath(const std::string& path);  // "" goes back to the real one
+
+// Where the host's files are a working copy of a persistent store (the browser's), the hook
+// writes them through; the file operations call fileReplaced() once a whole file has been
+// replaced, so the store too holds either the old file or the new one.
+void setFileReplacedHook(std::function<void()> hook);
+void fileReplaced();
 
 // The directory of the running program, ending in the separator.
 std::string getProgramDirectory();

@@ -56,6 +56,13 @@ void HeadlessBackend::wait(double seconds) {
     script_.push_back(s);
 }
 
+void HeadlessBackend::at(double t_s) {
+    Step s;
+    s.kind = Step::Kind::at;
+    s.seconds = t_s;
+    script_.push_back(s);
+}
+
 void HeadlessBackend::waitForIdle() {
     Step s;
     s.kind = Step::Kind::idle;
@@ -146,6 +153,10 @@ std::string HeadlessBackend::parseLine(std::string line, int number, std::deque<
         if (!seconds) return bad("wait needs seconds from 0 to 86400, not '" + rest + "'");
         s.seconds = *seconds;
         out.push_back(s);
+    } else if (verb == "at") {
+        s.kind = Step::Kind::at;
+        try { s.seconds = std::stod(rest); } catch (...) { return bad("at needs seconds"); }
+        out.push_back(s);
     } else if (verb == "idle") {
         s.kind = Step::Kind::idle;
         out.push_back(s);
@@ -230,6 +241,9 @@ void HeadlessBackend::runScript(bool programIdle) {
                 break;
             case Step::Kind::wait:
                 if (clock_.now_s() < stepStarted_s_ + s.seconds) return;
+                break;
+            case Step::Kind::at:
+                if (now_ < s.seconds) return;
                 break;
             case Step::Kind::idle:
                 if (!programIdle || typed) return;

@@ -42,6 +42,7 @@ public:
     void extendedKey(std::uint8_t scan) { key(0, scan); }
     void text(const std::string& utf8);        // each character typed as a key
     void wait(double seconds);                  // virtual time passes before the next step
+    void at(double t_s);                        // the next step waits for the clock to read t
     void waitForIdle();                         // until the program polls an empty keyboard
     void call(std::function<void()> action);    // runs inside the program, at a boundary
     void screenshot(const std::string& path);
@@ -49,7 +50,9 @@ public:
 
     // Parses a script text: one step a line — `key enter|esc|tab|backspace|space|up|down|
     // left|right|home|end|insert|delete|f1..f10|<char>`, `text <utf-8>`, `wait <seconds>`,
-    // `idle`, `shot <file.png>`, `mouse <x> <y> <buttons>`; '#' starts a comment.
+    // `at <seconds on the clock>`, `idle`, `shot <file.png>`, `mouse <x> <y> <buttons>`;
+    // '#' starts a comment. With `at`, a run recorded elsewhere (the browser) is replayed
+    // with every key at the time it was given there.
     // Returns an error message, or "" when it parsed.
     std::string loadScript(std::string script);
     // A number of seconds as a script or option gives it: the whole text a finite number from
@@ -85,7 +88,7 @@ private:
         int line = 0;
     };
     struct Step {
-        enum class Kind { key, wait, idle, call, shot, mouse, script } kind = Kind::key;
+        enum class Kind { key, wait, at, idle, call, shot, mouse, script } kind = Kind::key;
         std::uint8_t ascii = 0, scan = 0;
         char32_t unicode = 0;
         double seconds = 0;

@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include <zlib.h>
-
 #include "platform/cp737.h"
 #include "platform/recording.h"
 
@@ -113,28 +111,6 @@ void Pc::quitRequested() {
     throw QuitRequested{};
 }
 
-std::uint32_t Pc::screenCrc() {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    auto add = [&crc](const void* data, std::size_t size) { crc = crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(size)); };
-    auto mode = static_cast<std::uint8_t>(videoMode());
-    add(&mode, 1);
-    if (videoMode() == VideoMode::text80x25) {
-        add(textMemory(), 80 * 25 * 2);
-        const Cursor& c = cursor();
-        int cursorState[4] = {c.row, c.column, c.shown ? 1 : 0, c.firstLine * 32 + c.lastLine};
-        add(cursorState, sizeof cursorState);
-    } else {
-        for (int p = 0; p < 4; ++p) add(planes(p), kPlaneSize);
-    }
-    add(paletteRegisters().data(), paletteRegisters().size());
-    for (const Rgb6& c : dac()) {
-        std::uint8_t rgb[3] = {c.r, c.g, c.b};
-        add(rgb, 3);
-    }
-    int pointer[3] = {mousePointerShown() ? 1 : 0, mouseX(), mouseY()};
-    add(pointer, sizeof pointer);
-    return static_cast<std::uint32_t>(crc);
-}
 
 std::string Pc::textScreenUtf8() {
     const std::uint8_t* text = textMemory();

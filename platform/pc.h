@@ -141,9 +141,6 @@ public:
     bool replayPending() const;
     // The window closed or the terminal interrupted: recorded, then the run ends.
     [[noreturn]] void quitRequested();
-    // CRC-32 of what the screen shows: the mode, the video memory in use, the colours, the
-    // cursor and the mouse pointer.
-    std::uint32_t screenCrc();
 
     // ---- the picture -------------------------------------------------------------------
     // The 25 text rows as UTF-8, trailing blanks cut, trailing empty rows dropped.

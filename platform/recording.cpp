@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +40,21 @@ std::optional<T> valueIn(const Named<T> (&table)[N], const std::string& name) {
     for (const auto& k : table)
         if (name == k.name) return k.value;
     return std::nullopt;
+}
+
+// CRC-32 (the reflected polynomial EDB88320h), a byte at a time through its table.
+std::uint32_t crcStep(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return crc;
 }
 
 std::string hex8(std::uint32_t v) {
@@ -96,6 +111,29 @@ bool smallInt(const std::string& text, int low, int high, int& value) {
 }
 
 }  // namespace
+
+std::uint32_t screenCrc(Pc& machine) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    auto add = [&crc](const void* data, std::size_t size) { crc = crcStep(crc, static_cast<const std::uint8_t*>(data), size); };
+    auto mode = static_cast<std::uint8_t>(machine.videoMode());
+    add(&mode, 1);
+    if (machine.videoMode() == VideoMode::text80x25) {
+        add(machine.textMemory(), 80 * 25 * 2);
+        const Pc::Cursor& c = machine.cursor();
+        int cursorState[4] = {c.row, c.column, c.shown ? 1 : 0, c.firstLine * 32 + c.lastLine};
+        add(cursorState, sizeof cursorState);
+    } else {
+        for (int p = 0; p < 4; ++p) add(machine.planes(p), Pc::kPlaneSize);
+    }
+    add(machine.paletteRegisters().data(), machine.paletteRegisters().size());
+    for (const Rgb6& c : machine.dac()) {
+        std::uint8_t rgb[3] = {c.r, c.g, c.b};
+        add(rgb, 3);
+    }
+    int pointer[3] = {machine.mousePointerShown() ? 1 : 0, machine.mouseX(), machine.mouseY()};
+    add(pointer, sizeof pointer);
+    return crc ^ 0xFFFFFFFFu;
+}
 
 const char* nameOfAdapter(Adapter a) { return nameIn(kAdapters, a); }
 std::optional<Adapter> adapterByName(const std::string& name) { return valueIn(kAdapters, name); }
@@ -285,7 +323,7 @@ std::string formatTime(double t_s) {
 }
 
 std::string machineCheck(Pc& machine, const std::function<std::string()>& probe) {
-    std::string text = "screen " + hex8(machine.screenCrc());
+    std::string text = "screen " + hex8(screenCrc(machine));
     if (probe) {
         std::string more = probe();
         if (!more.empty()) text += " " + more;

@@ -83,6 +83,9 @@ bool isRecording(const std::string& text);
 // Returns "" or "line N: why" for a file that is not a recording or a damaged one.
 std::string parseRecording(const std::string& text, Recording& out);
 
+// CRC-32 of what the screen shows: the mode, the video memory in use, the colours, the
+// cursor and the mouse pointer.
+std::uint32_t screenCrc(Pc& machine);
 // The time a line carries, as both writer and replay format it.
 std::string formatTime(double t_s);
 // The screen's CRC-32 and, when a probe is given, what it adds (the machine's boxes).

@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: `game` (the default) for building and
-# running the game, `package` for that and building its .deb, `all` for that and everything
-# the tests and benchmarks need as well.
+# running the game, `web` for that and the browser build, `package` for that and building its
+# .deb, `all` for those and everything the tests and benchmarks need as well.
 set -euo pipefail
 game=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev console-setup-linux libpng-dev zlib1g-dev
 )
+web=(emscripten node-acorn)
 package=(dpkg-dev)
 tests=(
   libgif-dev libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick python3-pil clang libclang-rt-14-dev
   appstream desktop-file-utils passwd x11-utils
-  emscripten node-acorn chromium chromium-driver python3-selenium
+  chromium chromium-driver python3-selenium
 )
 case "${1:-game}" in
   game) packages=("${game[@]}") ;;
+  web) packages=("${game[@]}" "${web[@]}") ;;
   package) packages=("${game[@]}" "${package[@]}") ;;
-  all) packages=("${game[@]}" "${package[@]}" "${tests[@]}") ;;
-  *) echo "usage: $0 [game|package|all]" >&2; exit 2 ;;
+  all) packages=("${game[@]}" "${web[@]}" "${package[@]}" "${tests[@]}") ;;
+  *) echo "usage: $0 [game|web|package|all]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

@@ -13,6 +13,7 @@
 #include "platform/cp737.h"
 #include "platform/errors.h"
 #include "platform/named_keys.h"
+#include "platform/shown_picture.h"
 
 namespace zarvoni {
 
@@ -78,15 +79,6 @@ SDL_Rect letterbox(int width, int height) {
     r.x = (width - r.w) / 2;
     r.y = (height - r.h) / 2;
     return r;
-}
-
-double localSecondsSinceMidnight() {
-    auto now = std::chrono::system_clock::now();
-    std::time_t whole = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&whole, &local);
-    double fraction = std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(whole)).count();
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + std::clamp(fraction, 0.0, 0.999999);
 }
 
 // True when the renderer's OpenGL is a software rasterizer (Mesa's llvmpipe and the like).
@@ -266,31 +258,13 @@ void WindowBackend::handleMouseMotion(int x_window, int y_window) {
         hostCursorShown_ = !inside;
         SDL_ShowCursor(inside ? SDL_DISABLE : SDL_ENABLE);
     }
-    double fx = std::clamp((x - r.x) / std::max(1, r.w), 0.0, 0.999999);
-    double fy = std::clamp((y - r.y) / std::max(1, r.h), 0.0, 0.999999);
-    // Window → emulated screen pixels → the driver's virtual pixels.
-    int screenX = static_cast<int>(fx * pc_->pixelWidth());
-    int screenY = static_cast<int>(fy * pc_->pixelHeight());
-    int vx = screenX, vy = screenY;
-    switch (pc_->videoMode()) {
-        case VideoMode::text80x25:
-            // 9 × 16 dots a cell on the screen, 8 × 8 virtual pixels a cell for the driver.
-            vx = screenX / 9 * 8 + screenX % 9 * 8 / 9;
-            vy = screenY / 16 * 8 + screenY % 16 / 2;
-            break;
-        case VideoMode::graphics320x200x16:
-        case VideoMode::graphics320x200x256: vx = screenX * 2; break;
-        case VideoMode::graphics640x480x16: break;
-    }
-    if (vx == pointerX_ && vy == pointerY_) return;
-    pointerX_ = vx;
-    pointerY_ = vy;
-    // Moves in a row reach the program as the last of them.
+    // Moves in a row reach the program as the last of them, mapped at the boundary it takes
+    // them, in the video mode of then.
     if (!pendingInput_.empty() && pendingInput_.back().kind == HostInput::Kind::move) pendingInput_.pop_back();
     HostInput in;
     in.kind = HostInput::Kind::move;
-    in.x = vx;
-    in.y = vy;
+    in.fractionX = (x - r.x) / std::max(1, r.w);
+    in.fractionY = (y - r.y) / std::max(1, r.h);
     pendingInput_.push_back(in);
 }
 
@@ -308,7 +282,7 @@ void WindowBackend::deliverInput() {
         switch (in.kind) {
             case HostInput::Kind::key: pc_->pressKey(in.ascii, in.scan); break;
             case HostInput::Kind::text: pc_->pressText(in.unicode); break;
-            case HostInput::Kind::move: pc_->mouseMoved(in.x, in.y); break;
+            case HostInput::Kind::move: movePointerTo(*pc_, in.fractionX, in.fractionY); break;
             case HostInput::Kind::buttons: pc_->mouseButtons(in.buttons); break;
         }
     }
@@ -329,24 +303,17 @@ void WindowBackend::presentIfDue() {
 
 void WindowBackend::present(bool force) {
     if (!pc_ || !renderer_) return;
-    // The VGA blinks the cursor every 16 frames and blinking characters every 32.
-    auto frameNumber = static_cast<std::int64_t>(std::floor(now_s() * kFrameHz));
-    bool cursorOn = (frameNumber / 8) % 2 == 0;
-    bool blinkOn = (frameNumber / 16) % 2 == 0;
-    const Pc::Cursor& c = pc_->cursor();
-    bool cursorMoved = c.row != shownCursor_.row || c.column != shownCursor_.column || c.shown != shownCursor_.shown ||
-                       c.firstLine != shownCursor_.firstLine || c.lastLine != shownCursor_.lastLine;
-    bool contentChanged = !shownOnce_ || pc_->videoGeneration() != shownGeneration_ || pc_->videoMode() != shownMode_ ||
-                          cursorMoved || (pictureHasBlink_ && blinkOn != shownBlinkOn_) ||
-                          (pictureHasCursor_ && cursorOn != shownCursorOn_);
-    if (!contentChanged && !force && !forcePresent_) return;
-    if (contentChanged) {
-        int w = 0, h = 0;
-        pc_->render(rgb_, w, h, blinkOn, cursorOn);
+    bool changed = shown_.refresh(*pc_, now_s());
+    if (!changed && !force && !forcePresent_) return;
+    if (changed) {
+        int w = shown_.width(), h = shown_.height();
         if (!picture_ || w != pictureWidth_ || h != pictureHeight_) {
             // 32-bit pixels: the renderers' own format, so no conversion at every blit.
             picture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h));
-            if (!picture_) return;
+            if (!picture_) {
+                shown_.forget();
+                return;
+            }
             SDL_SetTextureScaleMode(picture_.get(), sharpUsable_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
             pictureWidth_ = w;
             pictureHeight_ = h;
@@ -355,25 +322,12 @@ void WindowBackend::present(bool force) {
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) == 0) {
-            const std::uint8_t* in = rgb_.data();
+            const std::uint8_t* in = shown_.rgb().data();
             for (int y = 0; y < h; ++y) {
                 auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
                 for (int x = 0; x < w; ++x, in += 3) row[x] = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
             }
             SDL_UnlockTexture(picture_.get());
-        }
-        shownOnce_ = true;
-        shownGeneration_ = pc_->videoGeneration();
-        shownMode_ = pc_->videoMode();
-        shownCursor_ = c;
-        shownBlinkOn_ = blinkOn;
-        shownCursorOn_ = cursorOn;
-        bool text = shownMode_ == VideoMode::text80x25;
-        pictureHasCursor_ = text && c.shown && c.firstLine <= c.lastLine;
-        pictureHasBlink_ = false;
-        if (text) {
-            const std::uint8_t* cells = pc_->textMemory();
-            for (int i = 0; i < 80 * 25 && !pictureHasBlink_; ++i) pictureHasBlink_ = (cells[i * 2 + 1] & 0x80) != 0;
         }
     }
     forcePresent_ = false;

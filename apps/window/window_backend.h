@@ -23,6 +23,7 @@
 #include "platform/backend.h"
 #include "platform/emulated_clock.h"
 #include "platform/pc.h"
+#include "platform/shown_picture.h"
 #include "platform/speaker_voice.h"
 #include "platform/tone_schedule.h"
 
@@ -124,10 +125,10 @@ private:
         enum class Kind : std::uint8_t { key, text, move, buttons } kind = Kind::key;
         std::uint8_t ascii = 0, scan = 0;
         char32_t unicode = 0;
-        int x = 0, y = 0, buttons = 0;
+        double fractionX = 0, fractionY = 0;  // of the picture
+        int buttons = 0;
     };
     std::deque<HostInput> pendingInput_;
-    int pointerX_ = -1, pointerY_ = -1;
     bool demo_ = false;
     bool demoEndedByKey_ = false;
 
@@ -138,16 +139,10 @@ private:
     int pictureWidth_ = 0, pictureHeight_ = 0;
     int sharpWidth_ = 0, sharpHeight_ = 0;
     bool sharpUsable_ = true;
-    std::vector<std::uint8_t> rgb_;
 
     double nextPresent_s_ = 0;
-    bool shownOnce_ = false;
     bool forcePresent_ = true;
-    std::uint64_t shownGeneration_ = 0;
-    Pc::Cursor shownCursor_{};
-    VideoMode shownMode_ = VideoMode::text80x25;
-    bool shownBlinkOn_ = true, shownCursorOn_ = true;
-    bool pictureHasBlink_ = false, pictureHasCursor_ = false;
+    ShownPicture shown_;  // what the window shows of the emulated screen
     bool fullScreen_ = false;
     bool hostCursorShown_ = true;
     int mouseButtons_ = 0;

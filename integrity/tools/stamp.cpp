@@ -3,14 +3,17 @@
 //
 //     zarvoni-stamp PROGRAM [--check]
 //
-// The sum (CRC-32 of the file from offset 128 on) goes little-endian into the low four bytes
-// of the first program header's physical-address field, which Linux never reads. --check
+// The sum (CRC-32 of the file from offset 128 on) goes little-endian to offset 88. In an ELF
+// program that is the low four bytes of the first program header's physical-address field,
+// which Linux never reads. A WebAssembly module gets a custom section of its own placed
+// first, filling bytes 8 to 127, which the browser ignores; the sum sits inside it. --check
 // only reports whether the stored sum is right (exit code 1 if not).
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "formats/crc32.h"
 #include "integrity/self_check.h"
@@ -25,6 +28,34 @@ std::uint64_t little(const std::string& b, std::size_t at, int bytes) {
     std::uint64_t v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
     return v;
+}
+
+// The WebAssembly module's leading custom section: id 0, its size, its name, then zeros up
+// to offset 128 with the sum among them.
+constexpr std::string_view kWasmHeader{"\0asm\x01\0\0\0", 8};
+constexpr std::string_view kSumSectionName = "zarvoni-self-check";
+constexpr std::size_t kSumSectionBytes = static_cast<std::size_t>(zarvoni::kUnsummedBytes) - kWasmHeader.size();
+static_assert(kSumSectionBytes - 2 < 128, "the section's size fits one LEB128 byte");
+static_assert(static_cast<std::size_t>(zarvoni::kStoredSumOffset) >= kWasmHeader.size() + 3 + kSumSectionName.size(),
+              "the sum lies in the section's contents");
+
+std::string sumSection() {
+    std::string s(kSumSectionBytes, '\0');
+    s[1] = static_cast<char>(kSumSectionBytes - 2);
+    s[2] = static_cast<char>(kSumSectionName.size());
+    s.replace(3, kSumSectionName.size(), kSumSectionName);
+    return s;
+}
+
+// Gives the module its leading sum section unless it has it already; false if the bytes
+// are no WebAssembly module.
+bool placeWasmSumSection(std::string& bytes) {
+    if (bytes.size() < kWasmHeader.size() || bytes.compare(0, kWasmHeader.size(), kWasmHeader) != 0) return false;
+    const std::string section = sumSection();
+    const std::size_t nameEnd = 3 + kSumSectionName.size();
+    if (bytes.size() < kWasmHeader.size() + section.size() || bytes.compare(kWasmHeader.size(), nameEnd, section, 0, nameEnd) != 0)
+        bytes.insert(kWasmHeader.size(), section);
+    return true;
 }
 
 int fail(const char* program, const std::string& why) {
@@ -47,13 +78,18 @@ int main(int argc, char** argv) {
         if (!in) return fail(path, "cannot read");
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    // The field must be where the self-check looks: a 64-bit little-endian ELF file whose
-    // program headers follow the ELF header directly.
-    if (bytes.size() < static_cast<std::size_t>(zarvoni::kUnsummedBytes) || bytes.compare(0, 4, "\x7F" "ELF") != 0)
-        return fail(path, "not an ELF file");
-    if (bytes[4] != 2 || bytes[5] != 1) return fail(path, "not a 64-bit little-endian ELF file");
-    if (little(bytes, kPhoffOffset, 8) != kElfHeaderBytes || little(bytes, kPhnumOffset, 2) == 0)
-        return fail(path, "program headers do not start at offset 64");
+    const std::size_t original = bytes.size();
+    const bool wasm = placeWasmSumSection(bytes);
+    if (wasm && checkOnly && bytes.size() != original) return fail(path, "the module has no self-check section");
+    // In an ELF program the field must be where the self-check looks: a 64-bit little-endian
+    // file whose program headers follow the ELF header directly.
+    if (!wasm) {
+        if (bytes.size() < static_cast<std::size_t>(zarvoni::kUnsummedBytes) || bytes.compare(0, 4, "\x7F" "ELF") != 0)
+            return fail(path, "neither an ELF file nor a WebAssembly module");
+        if (bytes[4] != 2 || bytes[5] != 1) return fail(path, "not a 64-bit little-endian ELF file");
+        if (little(bytes, kPhoffOffset, 8) != kElfHeaderBytes || little(bytes, kPhnumOffset, 2) == 0)
+            return fail(path, "program headers do not start at offset 64");
+    }
     static_assert(zarvoni::kStoredSumOffset == kElfHeaderBytes + 24, "p_paddr of the first program header");
 
     const auto at = static_cast<std::size_t>(zarvoni::kStoredSumOffset);
@@ -63,13 +99,10 @@ int main(int argc, char** argv) {
         std::printf("%s: stored %08X, sum %08X: %s\n", path, stored, sum, stored == sum ? "ok" : "differs");
         return stored == sum ? 0 : 1;
     }
-    if (stored == sum) return 0;
-    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
-    if (!out) return fail(path, "cannot write");
-    char le[4];
-    for (int i = 0; i < 4; ++i) le[i] = static_cast<char>((sum >> (8 * i)) & 0xFF);
-    out.seekp(static_cast<std::streamoff>(at));
-    out.write(le, 4);
+    if (stored == sum && bytes.size() == original) return 0;
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((sum >> (8 * i)) & 0xFF);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
     if (!out) return fail(path, "cannot write");
     return 0;

@@ -90,6 +90,25 @@ TEST_F(ScriptOrder, StepsAddedAfterAScriptComeAfterAllOfIt) {
     EXPECT_TRUE(backend.scriptDone());
 }
 
+// A recorded run replays with each key at its time on the clock: not before it, and at the
+// first poll after it, whatever the steps before took; a time already past holds nothing up.
+TEST_F(ScriptOrder, KeyAtATimeIsTakenAtTheFirstPollFromThen) {
+    ASSERT_EQ(backend.loadScript("at 2.5\nkey a\nwait 0.3\nat 2.6\nkey b\nat 1\nkey c"), "");
+    struct Taken {
+        char key;
+        double earliest_s, latest_s;
+    };
+    const Taken expected[] = {{'a', 2.5, 2.502}, {'b', 2.8, 2.802}, {'c', 2.8, 2.802}};
+    for (const Taken& e : expected) {
+        std::string key;
+        while (key.empty()) key = zarvoni::pollKey();
+        double t = machine.now_s();
+        EXPECT_EQ(key, std::string(1, e.key));
+        EXPECT_GE(t, e.earliest_s) << e.key;
+        EXPECT_LE(t, e.latest_s) << e.key;
+    }
+}
+
 TEST(HeadlessDriver, TonesAreWrittenWhenAskedFor) {
     ProgramDir dir;
     // The creation prompt's Enter, a new game with 40 coins, one spin, then Esc, yes, Esc.

@@ -9,18 +9,23 @@
 # build's program. Exit code 77: the tools for a virtual display are missing (skipped).
 
 if [ "$1" = "--inside" ]; then
-    # Runs under xvfb-run: the program, the keys and the screenshot. With "interrupt" the
-    # program gets no key: Ctrl+C (SIGINT) ends it while its first question waits.
-    program=$2 work=$3 way=${4:-keys}
+    # Runs under xvfb-run: the program, the keys and the screenshot. With "interrupt" or
+    # "close" the program gets no key: Ctrl+C (SIGINT), or the window closed as a window
+    # manager closes it (by the program given as $5), ends it while its first question waits.
+    program=$2 work=$3 way=${4:-keys} closer=$5
     "$program" >"$work/stdout.txt" 2>"$work/stderr.txt" &
     pid=$!
-    if [ "$way" = interrupt ]; then
+    if [ "$way" != keys ]; then
         deadline=$(($(date +%s) + 30))
         until xdotool search --name '^Zarvoni$' >/dev/null 2>&1 || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.2; done
         sleep 2
-        kill -INT "$pid" 2>/dev/null
+        if [ "$way" = interrupt ]; then
+            kill -INT "$pid" 2>/dev/null
+        else
+            "$closer" "$(xdotool search --name '^Zarvoni$' | head -n 1)"
+        fi
         sleep 5
-        kill -9 "$pid" 2>/dev/null && echo "the program did not end on Ctrl+C" >"$work/timeout.txt"
+        kill -9 "$pid" 2>/dev/null && echo "the program did not end on $way" >"$work/timeout.txt"
         wait "$pid"
         echo $? >"$work/exit_code.txt"
         exit 0
@@ -56,9 +61,9 @@ if [ "$1" = "--inside" ]; then
     exit 0
 fi
 
-program=$1 work=$2
+program=$1 work=$2 closer=$3
 if [ -z "$program" ] || [ -z "$work" ]; then
-    echo "usage: $0 PROGRAM WORK_DIR" >&2
+    echo "usage: $0 PROGRAM WORK_DIR [CLOSE_WINDOW_PROGRAM]" >&2
     exit 2
 fi
 for tool in xvfb-run xdotool; do
@@ -81,35 +86,39 @@ printf 'V4.0\r\n 100 \r\n 800 \r\n 70 \r\n 70 \r\n' >"$work/run/ZARVONI.CFG"
 # No sound card on a test machine: the speaker keeps time on the clock.
 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" --inside "$work/run/$(basename "$program")" "$work"
 
-# Ctrl+C while the question whether to create the configuration file waits: the box is
-# put back before the farewell, so the terminal shows the start-up log and the farewell.
-ask="$work/ask"
-mkdir -p "$ask/run" || exit 1
-cp "$work/run/"* "$ask/run/" || exit 1
-rm -f "$ask/run/ZARVONI.CFG"
-SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" --inside "$ask/run/$(basename "$program")" "$ask" interrupt
-
+# Ctrl+C, or the window closed, while the question whether to create the configuration file
+# waits: the box is put back before the farewell, so the terminal shows the start-up log and
+# the farewell, and no file is made.
 failed=0
-if [ -f "$ask/timeout.txt" ]; then
-    cat "$ask/timeout.txt"
-    failed=1
-fi
-if [ "$(cat "$ask/exit_code.txt" 2>/dev/null)" != 0 ]; then
-    echo "Ctrl+C at the question: exit code $(cat "$ask/exit_code.txt" 2>/dev/null), expected 0"
-    failed=1
-fi
-if ! grep -q "Configuration αρχείου ...Δεν υπάρχει ... *\$" "$ask/stdout.txt" ||
-    ! grep -qxF 'Ευχαριστώ που χρησιμοποιείτε το Zarvoni.Ελπίζω να σας άρεσε.' "$ask/stdout.txt" ||
-    grep -q 'Ναι\|Να δημειουργήσω' "$ask/stdout.txt"; then
-    echo "Ctrl+C at the question: standard output is not the start-up log and the farewell"
-    echo "---- standard output"
-    cat "$ask/stdout.txt" 2>/dev/null
-    failed=1
-fi
-if [ -e "$ask/run/ZARVONI.CFG" ]; then
-    echo "Ctrl+C at the question created ZARVONI.CFG"
-    failed=1
-fi
+ways=interrupt
+if [ -n "$closer" ]; then ways="interrupt close"; else echo "note: no window closer, only Ctrl+C is tried"; fi
+for way in $ways; do
+    ask="$work/ask-$way"
+    mkdir -p "$ask/run" || exit 1
+    cp "$work/run/"* "$ask/run/" || exit 1
+    rm -f "$ask/run/ZARVONI.CFG"
+    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" --inside "$ask/run/$(basename "$program")" "$ask" "$way" "$closer"
+    if [ -f "$ask/timeout.txt" ]; then
+        cat "$ask/timeout.txt"
+        failed=1
+    fi
+    if [ "$(cat "$ask/exit_code.txt" 2>/dev/null)" != 0 ]; then
+        echo "$way at the question: exit code $(cat "$ask/exit_code.txt" 2>/dev/null), expected 0"
+        failed=1
+    fi
+    if ! grep -q "Configuration αρχείου ...Δεν υπάρχει ... *\$" "$ask/stdout.txt" ||
+        ! grep -qxF 'Ευχαριστώ που χρησιμοποιείτε το Zarvoni.Ελπίζω να σας άρεσε.' "$ask/stdout.txt" ||
+        grep -q 'Ναι\|Να δημειουργήσω' "$ask/stdout.txt"; then
+        echo "$way at the question: standard output is not the start-up log and the farewell"
+        echo "---- standard output"
+        cat "$ask/stdout.txt" 2>/dev/null
+        failed=1
+    fi
+    if [ -e "$ask/run/ZARVONI.CFG" ]; then
+        echo "$way at the question created ZARVONI.CFG"
+        failed=1
+    fi
+done
 
 if [ -f "$work/timeout.txt" ]; then
     cat "$work/timeout.txt"

@@ -327,6 +327,34 @@ TEST_F(BuiltProgram, ReadOnlyProgramEndsThroughTheErrorTrap) {
     EXPECT_NE(r.screen.find("Ευχαριστώ που χρησιμοποιείτε το Zarvoni."), std::string::npos) << r.screen;
 }
 
+// The browser's program file is its WebAssembly module: the build gives it a custom section
+// of its own, first, that holds the sum at the same offset as in the ELF programs.
+class StampedModule : public SelfCheck {
+protected:
+    static std::string stamp(const std::string& path) {
+        const std::string cmd = "'" + binDir() + "/../tools/zarvoni-stamp' '" + path + "'";
+        return std::system(cmd.c_str()) == 0 ? readAll(path) : std::string();
+    }
+};
+
+TEST_F(StampedModule, SumSectionComesFirstAndTheCheckPasses) {
+    // A module with a type section (one function type) and a custom section of its own.
+    const std::string module{"\0asm\x01\0\0\0" "\x01\x04\x01\x60\x00\x00" "\x00\x03\x01n\x07", 19};
+    const std::string path = install(module);
+    const std::string stamped = stamp(path);
+    ASSERT_EQ(stamped.size(), module.size() + static_cast<std::size_t>(kUnsummedBytes) - 8);
+    EXPECT_EQ(stamped.substr(0, 8), module.substr(0, 8));
+    EXPECT_EQ(stamped.substr(8, 2), std::string("\0\x76", 2));  // custom section, 118 bytes
+    EXPECT_EQ(stamped.substr(static_cast<std::size_t>(kUnsummedBytes)), module.substr(8));
+    EXPECT_EQ(storedSum(stamped), programFileSum(stamped));
+    EXPECT_EQ(stamp(path), stamped);  // stamped once only
+    const std::string validate = "node -e \"process.exit(WebAssembly.validate(require('fs').readFileSync('" + path +
+                                 "')) ? 0 : 1)\" 2>/dev/null";
+    if (std::system("command -v node >/dev/null 2>&1") == 0) EXPECT_EQ(std::system(validate.c_str()), 0);
+    EXPECT_EQ(check(), -1);
+    EXPECT_EQ(hpc.textRow(1).substr(0, kPassed.size()), kPassed);
+}
+
 TEST_F(BuiltProgram, StampedProgramIsStillAnOrdinaryExecutable) {
     // The dynamic loader's own check of the headers, as ldd runs it.
     const std::string cmd = "ldd '" + programPath() + "' >/dev/null 2>&1";

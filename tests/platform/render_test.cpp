@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/shown_picture.h"
 #include "runtime/screen.h"
 #include "tests/support/headless_pc.h"
 
@@ -62,4 +63,40 @@ TEST_F(RenderTest, BlinkingCharactersVanishInTheOffPhase) {
     machine.render(off, w, h, false, false);
     EXPECT_EQ(at(on, w, 3, 3), colour(15));
     EXPECT_EQ(at(off, w, 3, 3), colour(0));
+}
+
+// A display redraws the picture only when it would look different: new contents, or a turn of
+// a blink phase that the picture shows (the cursor every 8 frames at 70 Hz, blinking
+// characters every 16), so a waiting program costs no redraws.
+TEST_F(RenderTest, ShownPictureRedrawsOnlyWhatWouldLookDifferent) {
+    struct Case {
+        const char* what;
+        ScreenMode mode;
+        bool cursor;     // the text cursor shown
+        bool blinking;   // a blinking character on the screen
+        double later_s;  // the second refresh, this long after the first at 0
+        bool redrawn;
+    };
+    constexpr double frame = 1.0 / ShownPicture::kFrameHz;
+    const Case cases[] = {
+        {"text, same cursor phase", ScreenMode::text80x25, true, false, 7 * frame, false},
+        {"text, the cursor's phase turns", ScreenMode::text80x25, true, false, 8.5 * frame, true},
+        {"text, no cursor, nothing blinks", ScreenMode::text80x25, false, false, 100.0, false},
+        {"text, no cursor, the blink's phase turns", ScreenMode::text80x25, false, true, 16.5 * frame, true},
+        {"text, no cursor, same blink phase", ScreenMode::text80x25, false, true, 8.5 * frame, false},
+        {"graphics has no cursor", ScreenMode::graphics640x480, true, false, 8.5 * frame, false},
+    };
+    for (const Case& c : cases) {
+        setScreenMode(c.mode);
+        machine.cursor().shown = c.cursor;
+        if (c.blinking) machine.textMemory()[1] |= 0x80;
+        machine.markVideoChanged();
+        ShownPicture shown;
+        EXPECT_TRUE(shown.refresh(machine, 0.0)) << c.what << ": the first picture";
+        EXPECT_FALSE(shown.refresh(machine, 0.0)) << c.what;
+        EXPECT_EQ(shown.refresh(machine, c.later_s), c.redrawn) << c.what;
+        machine.markVideoChanged();
+        EXPECT_TRUE(shown.refresh(machine, c.later_s)) << c.what << ": new contents";
+        EXPECT_EQ(shown.width(), machine.pixelWidth()) << c.what;
+    }
 }

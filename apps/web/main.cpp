@@ -1,0 +1,61 @@
+// zarvoni in the browser: runs the program on the emulated PC with the web backend. The page
+// (page.js) has placed the data files and the module itself in the program's directory, a
+// working copy of the browser's persistent storage; at the end of the run the last text
+// screen goes to the page, under the canvas, where DOS would have left it on the screen.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "apps/web/web_backend.h"
+#include "dos/host.h"
+#include "platform/pc.h"
+#include "startup/program.h"
+
+using namespace zarvoni;
+
+namespace {
+
+// The module as the program file, in the directory page.js gives the program.
+constexpr const char* kProgramPath = "/zarvoni/zarvoni.wasm";
+
+WebBackend* audioBackend = nullptr;
+
+EM_JS(void, web_save_disk, (), { Module.zarvoni.saveDisk(); });
+EM_JS(void, web_finished, (int code, const char* screen), { Module.zarvoni.finished(code, UTF8ToString(screen)); });
+
+}  // namespace
+
+// The page's audio output asks for the next samples here.
+extern "C" EMSCRIPTEN_KEEPALIVE void zarvoni_render_audio(float* out, int count) {
+    if (audioBackend) audioBackend->renderAudio(out, count);
+    else
+        for (int i = 0; i < count; ++i) out[i] = 0;
+}
+
+int main() {
+    // Emscripten starts a program with the umask 0777, which would create every file without
+    // any permission (unreadable after a reload); a login shell's 022 is what files expect.
+    umask(022);
+    overrideRunningProgramPath(kProgramPath);
+    setFileReplacedHook([] { web_save_disk(); });
+    int code = 0;
+    std::string screen;
+    {
+        WebBackend backend;
+        audioBackend = &backend;
+        Pc machine(backend, Adapter::vga);
+        PcScope scope(machine);
+        machine.installMouse(MouseDriver::present);
+        try {
+            code = runProgram();
+        } catch (const QuitRequested&) {
+            code = 0;
+        }
+        backend.showLastPicture();
+        screen = machine.textScreenUtf8();
+        audioBackend = nullptr;
+    }
+    web_finished(code, screen.c_str());
+    return code;
+}

@@ -1,0 +1,174 @@
+// The page's side of the web backend (placed before emscripten's own script): the canvas,
+// the audio output, the program's disk in the browser's persistent storage, and the end of
+// the run. Module.zarvoni is what the backend's calls into the page reach.
+(function() {
+  var programDir = '/zarvoni';            // main.cpp names the same program file
+  var programFile = programDir + '/zarvoni.wasm';
+  var canvas = document.getElementById('screen');
+  var status = document.getElementById('status');
+  var z = Module.zarvoni = {
+    canvas: canvas,
+    context: null,
+    image: null,
+    recording: [],       // the keys given to the PC, with their times on the clock
+    keyWaitSince: 0,     // since when the program has been waiting for a key (page time)
+    wake: null,
+    audioRate: 0,
+    audioChunk: 0,
+    audioPeak: 0,        // the loudest sample played so far
+    timeOfDay: 0,        // the program's time of day at its start, and its clock's zero
+    startMs: 0,
+    titleShownAt: 0,     // page time of the first 640 x 480 picture
+    finished: null,
+    exitCode: null,
+    saving: false,
+    saveAgain: false,
+    whenSaved: [],
+    moduleBytes: null,
+  };
+
+  // One turn of the event loop, without the minimum delay of nested timers.
+  var channel = new MessageChannel();
+  var turns = [];
+  channel.port1.onmessage = function() { var f = turns.shift(); if (f) f(); };
+  z.yieldNow = function(f) { turns.push(f); channel.port2.postMessage(0); };
+
+  z.present = function(pixels, width, height) {
+    if (!z.image || canvas.width != width || canvas.height != height) {
+      canvas.width = width;
+      canvas.height = height;
+      z.context = canvas.getContext('2d', {alpha: false});
+      z.image = z.context.createImageData(width, height);
+    }
+    z.image.data.set(pixels);
+    z.context.putImageData(z.image, 0, 0);
+    if (!z.titleShownAt && width == 640 && height == 480) z.titleShownAt = performance.now();
+  };
+
+  z.started = function(timeOfDay, startMs) {
+    z.timeOfDay = timeOfDay;
+    z.startMs = startMs;
+    status.textContent = '';
+  };
+
+  z.toggleFullScreen = function() {
+    var stage = document.getElementById('stage');
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (stage.requestFullscreen) stage.requestFullscreen().catch(function() {});
+    canvas.focus();
+  };
+  document.getElementById('full-screen').addEventListener('click', z.toggleFullScreen);
+  canvas.addEventListener('mousedown', function() { canvas.focus(); });
+
+  // Browsers allow sound only after a gesture: the first key or click starts the audio;
+  // until it runs the speaker keeps time on the clock, as without an audio device.
+  var audioChunk = 1024;
+  var audioBuffer = 0;
+  // index.html?silent plays without sound, as a machine without a sound card.
+  var silent = new URLSearchParams(location.search).has('silent');
+  function startAudio() {
+    if (silent || z.audioContext || z.exitCode !== null) return;
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    var context;
+    try { context = new Context(); } catch (e) { return; }
+    var node = context.createScriptProcessor(audioChunk, 0, 1);
+    node.onaudioprocess = function(e) {
+      var out = e.outputBuffer.getChannelData(0);
+      if (!audioBuffer) audioBuffer = _malloc(out.length * 4);
+      _zarvoni_render_audio(audioBuffer, out.length);
+      out.set(HEAPF32.subarray(audioBuffer >> 2, (audioBuffer >> 2) + out.length));
+      for (var i = 0; i < out.length; ++i) z.audioPeak = Math.max(z.audioPeak, Math.abs(out[i]));
+    };
+    node.connect(context.destination);
+    z.audioContext = context;
+    var running = function() {
+      if (context.state != 'running' || z.audioRate) return;
+      z.audioChunk = audioChunk;
+      z.audioRate = context.sampleRate;
+    };
+    context.onstatechange = running;
+    running();
+  }
+  window.addEventListener('keydown', startAudio, true);
+  window.addEventListener('mousedown', startAudio, true);
+
+  // The program's directory is a working copy of IndexedDB. A replaced file is written
+  // through at once; IDBFS stores each file whole, in one transaction per write-through.
+  function saved() {
+    var waiting = z.whenSaved;
+    z.whenSaved = [];
+    waiting.forEach(function(f) { f(); });
+  }
+  z.saveDisk = function() {
+    if (z.saving) { z.saveAgain = true; return; }
+    z.saving = true;
+    FS.syncfs(false, function(error) {
+      if (error) console.error('zarvoni: the settings could not be stored in the browser', error);
+      z.saving = false;
+      if (z.saveAgain) { z.saveAgain = false; z.saveDisk(); } else saved();
+    });
+  };
+  z.afterSaving = function(f) { if (z.saving) z.whenSaved.push(f); else f(); };
+
+  function sameBytes(a, b, from) {
+    if (a.length != b.length) return false;
+    for (var i = from; i < a.length; ++i) if (a[i] != b[i]) return false;
+    return true;
+  }
+  // The shipped files replace stale copies; the program file keeps a stored copy that
+  // differs only in its first 128 bytes: the sum that the player accepted at a self-check.
+  function place(path, bytes, from) {
+    try { if (sameBytes(FS.readFile(path), bytes, from)) return; } catch (e) {}
+    FS.writeFile(path, bytes);
+  }
+  function placeFiles() {
+    FS.readdir('/package').forEach(function(name) {
+      if (name != '.' && name != '..') place(programDir + '/' + name, FS.readFile('/package/' + name), 0);
+    });
+    place(programFile, z.moduleBytes, 128);
+  }
+
+  z.finished = function(code, screen) {
+    z.exitCode = code;
+    if (z.audioContext) z.audioContext.close();
+    z.afterSaving(function() {
+      var final = document.getElementById('final');
+      final.textContent = screen;
+      final.hidden = false;
+      var again = document.getElementById('again');
+      again.hidden = false;
+      again.focus();
+      z.done = true;
+    });
+  };
+  document.getElementById('again').addEventListener('click', function() { location.reload(); });
+
+  // The module's bytes are the program file too: fetched once, compiled and kept.
+  Module.instantiateWasm = function(imports, receive) {
+    fetch('zarvoni.wasm').then(function(response) {
+      if (!response.ok) throw new Error('zarvoni.wasm: ' + response.status);
+      return response.arrayBuffer();
+    }).then(function(buffer) {
+      z.moduleBytes = new Uint8Array(buffer);
+      return WebAssembly.instantiate(buffer, imports);
+    }).then(function(result) {
+      receive(result.instance, result.module);
+    }).catch(function(e) {
+      status.textContent = 'Το πρόγραμμα δεν φορτώθηκε: ' + e;
+    });
+    return {};
+  };
+
+  Module.onRuntimeInitialized = function() {
+    FS.mkdir(programDir);
+    FS.mount(IDBFS, {}, programDir);
+    FS.syncfs(true, function(error) {
+      if (error) console.error('zarvoni: no stored files in this browser', error);
+      placeFiles();
+      canvas.focus();
+      callMain([]);
+    });
+  };
+  Module.onAbort = function(what) { status.textContent = 'Σφάλμα: ' + what; };
+})();

@@ -1,0 +1,407 @@
+#include "apps/web/web_backend.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "platform/cp737.h"
+#include "platform/named_keys.h"
+
+namespace zarvoni {
+
+namespace {
+
+// How the program waits, for the page: a key wait is the program idle at a prompt.
+enum SleepKind : int { kYield = 0, kKeyWait = 1, kTimedWait = 2 };
+
+// Asyncify unwinds the program here and resumes it from a timer, or sooner when input or
+// the audio calls the page's wake-up. 0 ms yields once to the browser's event loop, without
+// the clamping that browsers apply to short timers.
+EM_JS(void, web_sleep, (double ms, int kind), {
+    Asyncify.handleSleep(function(wakeUp) {
+        var z = Module.zarvoni;
+        if (kind == 1) {
+            if (!z.keyWaitSince) z.keyWaitSince = performance.now();
+        } else {
+            z.keyWaitSince = 0;
+        }
+        var done = false;
+        var timer = 0;
+        var wake = function() {
+            if (done) return;
+            done = true;
+            if (timer) clearTimeout(timer);
+            z.wake = null;
+            wakeUp();
+        };
+        z.wake = wake;
+        if (ms > 0) timer = setTimeout(wake, ms);
+        else z.yieldNow(wake);
+    });
+});
+
+// Called from inside the module (an input handler, the audio): the program resumes after
+// the current handler has returned, never inside it.
+EM_JS(void, web_wake, (), {
+    var w = Module.zarvoni.wake;
+    if (w) Promise.resolve().then(w);
+});
+
+EM_JS(void, web_present, (const std::uint8_t* rgba, int width, int height), {
+    Module.zarvoni.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+
+EM_JS(int, web_audio_rate, (), { return Module.zarvoni.audioRate | 0; });
+EM_JS(int, web_audio_chunk, (), { return Module.zarvoni.audioChunk | 0; });
+
+EM_JS(void, web_started, (double timeOfDay_s, double start_ms), { Module.zarvoni.started(timeOfDay_s, start_ms); });
+
+// Every key given to the PC with its time on the clock: a recording of the run, which the
+// headless driver can replay.
+EM_JS(void, web_record, (double t_s, int ascii, int scan, int unicode), {
+    Module.zarvoni.keyWaitSince = 0;
+    Module.zarvoni.recording.push({t: t_s, ascii: ascii, scan: scan, unicode: unicode});
+});
+
+EM_JS(void, web_toggle_full_screen, (), { Module.zarvoni.toggleFullScreen(); });
+
+// Keys that type no text: the page's name for each (KeyboardEvent.key), the PC's name for it
+// (platform/named_keys.h). The keypad without Num Lock already gives the cursor block's names.
+struct PageKey {
+    std::string_view page, pc;
+};
+constexpr PageKey kPageKeys[] = {
+    {"Enter", "enter"},     {"Escape", "esc"},        {"Backspace", "backspace"}, {"Tab", "tab"},
+    {"ArrowUp", "up"},      {"ArrowDown", "down"},    {"ArrowLeft", "left"},      {"ArrowRight", "right"},
+    {"Home", "home"},       {"End", "end"},           {"Insert", "insert"},       {"Delete", "delete"},
+    {"PageUp", "pageup"},   {"PageDown", "pagedown"}, {"F1", "f1"},               {"F2", "f2"},
+    {"F3", "f3"},           {"F4", "f4"},             {"F5", "f5"},               {"F6", "f6"},
+    {"F7", "f7"},           {"F8", "f8"},             {"F9", "f9"},               {"F10", "f10"},
+};
+static_assert([] {
+    for (const PageKey& k : kPageKeys)
+        if (namedKeyIndex(k.pc) < 0) return false;
+    return true;
+}());
+
+// The listeners sit on the canvas, so the game takes keys (and keeps F1 and F2 from the
+// browser) only while it has the focus. true: the browser's own handling is prevented.
+EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* self) {
+    auto* backend = static_cast<WebBackend*>(self);
+    std::string_view key = e->key;
+    if (key == "Enter" && e->altKey) {
+        if (!e->repeat) web_toggle_full_screen();
+        return EM_TRUE;
+    }
+    // Shortcuts of the browser (reload, copy, close) stay the browser's.
+    if (e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;
+    WebBackend::Input in;
+    for (const PageKey& k : kPageKeys)
+        if (k.page == key) {
+            const NamedKey& n = *namedKey(k.pc);
+            in.ascii = n.ascii;
+            in.scan = n.scan;
+            backend->queueInput(in);
+            return EM_TRUE;
+        }
+    // A key that types one character (Greek ones on a Greek layout) gives that character.
+    std::size_t i = 0;
+    char32_t c = key.empty() ? 0 : cp737detail::decodeUtf8(key.data(), key.size(), i);
+    if (c == 0 || i != key.size()) return EM_FALSE;  // Shift, Dead, F11 and the like
+    in.kind = WebBackend::Input::Kind::text;
+    in.unicode = c;
+    backend->queueInput(in);
+    return EM_TRUE;
+}
+
+void queuePointer(WebBackend* backend, const EmscriptenMouseEvent* e) {
+    double w = 0, h = 0;
+    emscripten_get_element_css_size("#screen", &w, &h);
+    if (w <= 0 || h <= 0) return;
+    WebBackend::Input in;
+    in.kind = WebBackend::Input::Kind::pointer;
+    in.x = e->targetX / w;
+    in.y = e->targetY / h;
+    backend->queueInput(in);
+}
+
+EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* e, void* self) {
+    queuePointer(static_cast<WebBackend*>(self), e);
+    return EM_FALSE;
+}
+
+EM_BOOL onMouseButton(int type, const EmscriptenMouseEvent* e, void* self) {
+    auto* backend = static_cast<WebBackend*>(self);
+    queuePointer(backend, e);
+    WebBackend::Input in;
+    in.kind = WebBackend::Input::Kind::buttons;
+    // The page numbers the buttons left 0, middle 1, right 2; the driver's bits are 1, 4, 2.
+    in.buttons = e->button == 0 ? 1 : e->button == 2 ? 2 : e->button == 1 ? 4 : 0;
+    if (type == EMSCRIPTEN_EVENT_MOUSEUP) in.buttons = -in.buttons;
+    backend->queueInput(in);
+    return EM_FALSE;
+}
+
+}  // namespace
+
+WebBackend::WebBackend() : start_ms_(emscripten_get_now()), timeOfDayAtStart_s_(localSecondsSinceMidnight()) {
+    emscripten_set_keydown_callback("#screen", this, EM_TRUE, onKeyDown);
+    emscripten_set_mousemove_callback("#screen", this, EM_TRUE, onMouseMove);
+    emscripten_set_mousedown_callback("#screen", this, EM_TRUE, onMouseButton);
+    emscripten_set_mouseup_callback("#screen", this, EM_TRUE, onMouseButton);
+    web_started(timeOfDayAtStart_s_, start_ms_);
+}
+
+WebBackend::~WebBackend() {
+    emscripten_set_keydown_callback("#screen", nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousemove_callback("#screen", nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousedown_callback("#screen", nullptr, EM_TRUE, nullptr);
+    emscripten_set_mouseup_callback("#screen", nullptr, EM_TRUE, nullptr);
+}
+
+double WebBackend::now_s() { return (emscripten_get_now() - start_ms_) / 1000.0; }
+
+double WebBackend::nextFrameBoundary_s(double t_s) const {
+    return (std::floor(t_s * kFrameHz + 1e-9) + 1.0) / kFrameHz;
+}
+
+// ---- input -------------------------------------------------------------------------------
+
+void WebBackend::queueInput(const Input& input) {
+    input_.push_back(input);
+    web_wake();
+}
+
+void WebBackend::handleEvents() {
+    while (pc_ && !input_.empty()) {
+        Input in = input_.front();
+        input_.pop_front();
+        switch (in.kind) {
+            case Input::Kind::key:
+                pc_->pressKey(in.ascii, in.scan);
+                web_record(now_s(), in.ascii, in.scan, 0);
+                break;
+            case Input::Kind::text:
+                pc_->pressText(in.unicode);
+                web_record(now_s(), 0, 0, static_cast<int>(in.unicode));
+                break;
+            case Input::Kind::pointer: movePointerTo(*pc_, in.x, in.y); break;
+            case Input::Kind::buttons:
+                buttons_ = in.buttons > 0 ? (buttons_ | in.buttons) : (buttons_ & ~(-in.buttons));
+                pc_->mouseButtons(buttons_);
+                break;
+        }
+    }
+}
+
+// ---- the picture -------------------------------------------------------------------------
+
+void WebBackend::presentIfDue() {
+    double t = now_s();
+    if (t < nextPresent_s_) return;
+    nextPresent_s_ = nextFrameBoundary_s(t);
+    present();
+}
+
+void WebBackend::present() {
+    if (!pc_ || !picture_.refresh(*pc_, now_s())) return;
+    const auto& rgb = picture_.rgb();
+    std::size_t pixels = static_cast<std::size_t>(picture_.width()) * static_cast<std::size_t>(picture_.height());
+    rgba_.resize(pixels * 4);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        rgba_[i * 4] = rgb[i * 3];
+        rgba_[i * 4 + 1] = rgb[i * 3 + 1];
+        rgba_[i * 4 + 2] = rgb[i * 3 + 2];
+        rgba_[i * 4 + 3] = 255;
+    }
+    web_present(rgba_.data(), picture_.width(), picture_.height());
+}
+
+// ---- time --------------------------------------------------------------------------------
+
+void WebBackend::sleepUntil(double t_s) {
+    for (;;) {
+        handleEvents();
+        double remaining = t_s - now_s();
+        if (remaining <= 0) return;
+        double untilFrame = nextPresent_s_ - now_s();
+        double step = std::min(remaining, std::max(untilFrame, 0.0005));
+        // Timers fire a millisecond or so late: they take the wait to its last 2 ms, which
+        // then pass in single turns of the event loop, so waits end on time.
+        if (step > 0.003) web_sleep((step - 0.002) * 1000.0, kTimedWait);
+        else web_sleep(0, kTimedWait);
+        if (now_s() >= nextPresent_s_) presentIfDue();
+    }
+}
+
+void WebBackend::idle(IdleKind kind) {
+    switch (kind) {
+        case IdleKind::keyPoll: {
+            handleEvents();
+            presentIfDue();
+            if (pc_ && pc_->keysWaiting() > 0) return;
+            // In an animation the frames set the pace and do the waiting; a poll between
+            // two of them must not cost a frame of its own.
+            if (now_s() - lastFrame_s_ < 1.0 / kFrameHz) return;
+            // Nothing to do until a key comes or the next frame is due.
+            double untilFrame = std::clamp(nextPresent_s_ - now_s(), 0.001, 1.0 / kFrameHz);
+            web_sleep(untilFrame * 1000.0, kKeyWait);
+            handleEvents();
+            presentIfDue();
+            return;
+        }
+        case IdleKind::busyPoll:
+            // Display-port polls time microseconds; the page only needs its frames shown,
+            // which takes a turn of the browser's event loop.
+            if (now_s() >= nextPresent_s_) {
+                presentIfDue();
+                web_sleep(0, kYield);
+                handleEvents();
+            }
+            return;
+        case IdleKind::tickPoll: {
+            // A loop of tick reads waits for the next tick, 55 ms away: a millisecond a turn.
+            double t = now_s();
+            bool looping = lastTickPoll_s_ >= 0 && t - lastTickPoll_s_ < 0.002;
+            if (looping) sleepUntil(t + 0.001);
+            else if (t >= nextPresent_s_) {
+                handleEvents();
+                presentIfDue();
+            }
+            lastTickPoll_s_ = now_s();
+            return;
+        }
+    }
+}
+
+void WebBackend::waitUntil(double t_s) { sleepUntil(t_s); }
+
+void WebBackend::frame() {
+    // Each step of the reels and of the curtain is a frame of its own, at 70 Hz.
+    sleepUntil(nextFrameBoundary_s(now_s()));
+    nextPresent_s_ = nextFrameBoundary_s(now_s());
+    present();
+    lastFrame_s_ = now_s();
+}
+
+void WebBackend::pump() {
+    handleEvents();
+    presentIfDue();
+}
+
+void WebBackend::showLastPicture() { present(); }
+
+// ---- the speaker -------------------------------------------------------------------------
+
+void WebBackend::renderAudio(float* out, int count) {
+    if (!voice_) {
+        std::fill(out, out + count, 0.0f);
+        return;
+    }
+    voice_->render(out, count);
+    rendered_ = voice_->position();
+    // A foreground wait ends when the next buffer would need what follows its tone: the
+    // program resumes now, so it can queue the next tone in time and melodies have no gaps.
+    if (wakeAtSample_ >= 0 && rendered_ + count >= wakeAtSample_) {
+        wakeAtSample_ = -1;
+        web_wake();
+    }
+}
+
+void WebBackend::startAudioWhenReady() {
+    if (voice_ || audioGivenUp_) return;
+    int rate = web_audio_rate();
+    if (rate <= 0) return;
+    // Tones already on the clock sound out there first, so the order of tones holds.
+    if (clockSchedule_.pending(now_s()) > 0) return;
+    voice_ = std::make_unique<SpeakerVoice>(rate);
+    chunk_ = std::max(1, web_audio_chunk());
+    rendered_ = 0;
+    audioSeen_ = -1;
+}
+
+void WebBackend::forgetFinishedTones() {
+    double t = now_s();
+    while (!pending_.empty()) {
+        const Tone& f = pending_.front();
+        if (f.audio ? f.endSample > audioHorizon() : f.end_s > t) break;
+        pending_.pop_front();
+    }
+}
+
+bool WebBackend::audioProgressing() {
+    double t = now_s();
+    if (rendered_ != audioSeen_) {
+        audioSeen_ = rendered_;
+        audioSeenAt_s_ = t;
+        return true;
+    }
+    return t - audioSeenAt_s_ <= 0.5;
+}
+
+void WebBackend::toClockSchedule() {
+    // The page's audio stopped (a suspended context): what it held counts as played, and
+    // the speaker goes on keeping time on the clock.
+    voice_.reset();
+    audioGivenUp_ = true;
+    wakeAtSample_ = -1;
+    std::erase_if(pending_, [](const Tone& t) { return t.audio; });
+}
+
+std::uint64_t WebBackend::queueTone(double frequency_hz, double duration_s) {
+    startAudioWhenReady();
+    forgetFinishedTones();
+    Tone tone{++tones_, voice_ != nullptr, 0, 0};
+    if (voice_) {
+        tone.endSample = voice_->queue(frequency_hz, duration_s);
+    } else {
+        clockSchedule_.pending(now_s());  // forgets the finished ones
+        tone.end_s = clockSchedule_.endOf(clockSchedule_.queue(frequency_hz, duration_s, now_s()));
+    }
+    pending_.push_back(tone);
+    return tone.number;
+}
+
+bool WebBackend::toneDone(std::uint64_t tone) {
+    for (const Tone& t : pending_)
+        if (t.number == tone) return t.audio ? t.endSample <= audioHorizon() : t.end_s <= now_s();
+    return true;  // long finished
+}
+
+int WebBackend::tonesPending() {
+    // Called in the loop that waits for room in the music queue: audio that stopped playing
+    // must not keep that loop going for ever.
+    if (voice_ && !audioProgressing()) toClockSchedule();
+    forgetFinishedTones();
+    return static_cast<int>(pending_.size());
+}
+
+void WebBackend::waitTone(std::uint64_t tone) {
+    const Tone* found = nullptr;
+    for (const Tone& t : pending_)
+        if (t.number == tone) found = &t;
+    if (!found) return;
+    if (!found->audio) {
+        sleepUntil(found->end_s);
+        return;
+    }
+    std::int64_t end = found->endSample;
+    wakeAtSample_ = end;
+    audioSeen_ = -1;
+    while (voice_ && end > audioHorizon()) {
+        double untilWake = static_cast<double>(end - audioHorizon()) / voice_->sampleRate_hz();
+        double untilFrame = nextPresent_s_ - now_s();
+        double wait_s = std::clamp(std::min(untilWake, untilFrame), 0.001, 1.0 / kFrameHz);
+        web_sleep(wait_s * 1000.0, kTimedWait);
+        handleEvents();
+        presentIfDue();
+        if (!audioProgressing()) toClockSchedule();
+    }
+    wakeAtSample_ = -1;
+}
+
+}  // namespace zarvoni

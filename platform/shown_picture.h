@@ -1,0 +1,44 @@
+// What a backend with a real display shows of the emulated screen: the picture as last
+// rendered, redrawn only when it would look different (new contents, a cursor that moved,
+// a blink phase that turned), with the VGA's blink phases taken from the 70 Hz frame count.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace zarvoni {
+
+class ShownPicture {
+public:
+    static constexpr double kFrameHz = 70.0;  // the VGA's refresh in the text and 320 × 200 modes
+
+    // Renders the picture into rgb() when it differs from the one last rendered; returns
+    // whether it did.
+    bool refresh(Pc& pc, double now_s);
+    // The picture could not be shown: the next refresh renders it again.
+    void forget() { shownOnce_ = false; }
+    const std::vector<std::uint8_t>& rgb() const { return rgb_; }  // 3 bytes a pixel
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    std::vector<std::uint8_t> rgb_;
+    int width_ = 0, height_ = 0;
+    bool shownOnce_ = false;
+    std::uint64_t shownGeneration_ = 0;
+    Pc::Cursor shownCursor_{};
+    VideoMode shownMode_ = VideoMode::text80x25;
+    bool shownBlinkOn_ = true, shownCursorOn_ = true;
+    bool pictureHasBlink_ = false, pictureHasCursor_ = false;
+};
+
+// The pointer at a point of the shown picture (fractions of its width and height, 0 to 1)
+// in the mouse driver's virtual pixels for the current mode.
+void movePointerTo(Pc& pc, double fractionX, double fractionY);
+
+// Seconds since local midnight now, from the system's wall clock.
+double localSecondsSinceMidnight();
+
+}  // namespace zarvoni

@@ -1,0 +1,391 @@
+#!/usr/bin/python3
+"""The game in a real browser, end to end.
+
+Serves the web build (build-web/) on 127.0.0.1, opens it in Debian's headless Chromium through
+chromium-driver, and plays a scripted session with real key events on the canvas: the
+configuration prompt, the main menu, F1's help, the settings dialog (a value changed and
+saved), a game with spins and Esc to the farewell. At fixed points it takes the canvas'
+picture. The page records every key with its time on the program's clock; the headless
+driver replays that recording (same keys, same times, same time of day, so the same random
+seeds) and takes its pictures at the same times, and each point must show the headless
+picture pixel for pixel. The final text screen under the canvas must be the driver's. Then
+the page's "start again" button reloads it: the settings saved in the first run must be in
+force (no configuration prompt, the changed value in the dialog, the same pictures as a
+headless run on the first run's configuration).
+
+usage: browser_session.py SITE_DIR HEADLESS_DRIVER WORK_DIR
+Exit code 77 (skipped) when the browser, its driver or the site is missing.
+"""
+import base64
+import functools
+import http.server
+import io
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+try:
+    from PIL import Image
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError as e:
+    print('SKIPPED: %s (python3-selenium and python3-pil are needed)' % e)
+    sys.exit(77)
+
+CHROMIUM = '/usr/bin/chromium'
+CHROMEDRIVER = '/usr/bin/chromedriver'
+
+# The BIOS key codes the page records, as the headless driver's script names them.
+KEY_NAMES = {
+    (13, 0x1C): 'enter', (27, 0x01): 'esc', (8, 0x0E): 'backspace', (9, 0x0F): 'tab',
+    (0, 0x48): 'up', (0, 0x50): 'down', (0, 0x4B): 'left', (0, 0x4D): 'right',
+    (0, 0x47): 'home', (0, 0x4F): 'end', (0, 0x52): 'insert', (0, 0x53): 'delete',
+    (0, 0x3B): 'f1', (0, 0x3C): 'f2',
+}
+
+# The configuration prompt names the program's directory, which differs between the page
+# ('/zarvoni/') and the driver's temporary directory: that text row is left out there.
+PROMPT_FILE_ROW = 10
+# The gamble's running light moves on when a wait polled with keys runs out; such a poll
+# sleeps up to a frame in the page (as in the window) and a millisecond in the driver, so
+# after a gamble the light and the pair lamps of the panel may stand elsewhere: once a
+# gamble ran, the panel (x, y, width, height of the 640 x 480 picture) is left out.
+GAMBLE_PANEL = (15, 250, 137, 162)
+
+# The sessions: ('shot', name) takes the canvas' picture, ('key', key) presses a key and
+# waits until the program waits for the next one, ('spin', key) does so for a spin, which may
+# end in the gamble's running light instead: its win is then taken with I. ('greek', (letter,
+# key code)) types a letter as a keyboard with a Greek layout does: the key's own event
+# carries the letter (chromium-driver's typing of a non-Latin letter does not).
+FIRST_RUN = [
+    ('shot', 'configuration-prompt'),
+    ('key', Keys.ENTER),
+    ('shot', 'menu'),
+    ('key', Keys.F1),
+    ('shot', 'help'),
+    ('key', Keys.ESCAPE),
+    ('key', Keys.ARROW_DOWN),
+    ('key', Keys.ENTER),
+    ('shot', 'settings'),
+    ('key', Keys.BACKSPACE),
+    ('key', '5'),
+    ('shot', 'settings-edited'),
+    ('key', Keys.ENTER),
+    ('key', Keys.ENTER),
+    ('key', Keys.ENTER),
+    ('key', Keys.ENTER),
+    ('shot', 'save-prompt'),
+    ('key', Keys.ENTER),
+    ('shot', 'menu-again'),
+    ('key', Keys.ENTER),
+    ('shot', 'coins'),
+    ('key', Keys.ENTER),
+    ('shot', 'game'),
+    ('spin', Keys.ENTER),
+    ('shot', 'first-spin'),
+    ('spin', Keys.ENTER),
+    ('shot', 'second-spin'),
+    ('key', Keys.ESCAPE),
+    ('shot', 'stop-question'),
+    ('greek', ('ν', 'KeyN')),
+    ('shot', 'menu-after-game'),
+    ('key', Keys.ESCAPE),
+]
+# With sound: a game's spin must be heard (the page's audio output plays the speaker's voice).
+SOUND_RUN = [
+    ('key', Keys.ENTER),
+    ('key', Keys.ENTER),
+    ('spin', Keys.ENTER),
+    ('key', Keys.ESCAPE),
+    ('greek', ('ν', 'KeyN')),
+    ('key', Keys.ESCAPE),
+]
+SECOND_RUN = [
+    ('shot', 'menu'),
+    ('key', Keys.ARROW_DOWN),
+    ('key', Keys.ENTER),
+    ('shot', 'settings'),
+    ('key', Keys.ESCAPE),
+    ('key', Keys.ESCAPE),
+]
+
+CAPTURES = 12           # pictures a point, so that one shows the cursor and blink phases
+CAPTURE_SPACING_S = 0.08  # of the headless driver's pictures (both shown)
+
+
+class Failure(Exception):
+    pass
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(site):
+    handler = functools.partial(QuietHandler, directory=site)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def open_browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                 '--user-data-dir=' + profile, '--window-size=1024,820']:
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument('--no-sandbox')
+    return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+
+
+class Page:
+    """One run of the program in the page."""
+
+    def __init__(self, driver):
+        self.driver = driver
+        self.keys = 0
+        self.shots = []  # (name, [(time on the program's clock, RGB image)], after a gamble)
+        self.gambled = False
+        self.wait_for(lambda: self.js('return !!(Module.zarvoni && Module.zarvoni.startMs)'), 20, 'the program to start')
+        self.canvas = driver.find_element(By.ID, 'screen')
+
+    def js(self, script):
+        return self.driver.execute_script(script)
+
+    def now(self):
+        return self.js('return (performance.now() - Module.zarvoni.startMs) / 1000')
+
+    def wait_for(self, condition, timeout_s, what):
+        deadline = time.monotonic() + timeout_s
+        while time.monotonic() < deadline:
+            if condition():
+                return True
+            time.sleep(0.05)
+        raise Failure('waited %g s for %s' % (timeout_s, what))
+
+    def idle(self):
+        # Every key sent has reached the program, and it has waited for the next for a while.
+        return self.js('var z = Module.zarvoni; return z.recording.length == %d && z.keyWaitSince > 0 && '
+                       'performance.now() - z.keyWaitSince > 300' % self.keys)
+
+    def wait_idle(self, timeout_s=15):
+        try:
+            self.wait_for(self.idle, timeout_s, 'the program to wait for a key')
+        except Failure as e:
+            state = self.js('var z = Module.zarvoni; return [z.recording.length, z.keyWaitSince, performance.now()]')
+            raise Failure('%s (%d keys sent, %d taken; waiting for a key since %s ms, now %s ms)'
+                          % (e, self.keys, state[0], state[1], state[2]))
+
+    def press(self, key, greek_code=None):
+        # The menu takes its random seed from the whole seconds of the time of day: a key is
+        # given early in a second, so that the few milliseconds by which the page runs behind
+        # the driver's virtual clock never carry a seed into the next second.
+        time_of_day = self.js('return Module.zarvoni.timeOfDay')
+        self.wait_for(lambda: 0.2 <= (time_of_day + self.now()) % 1.0 < 0.6, 2, 'an early moment of a second')
+        if greek_code:
+            for kind in ('keyDown', 'keyUp'):
+                self.driver.execute_cdp_cmd('Input.dispatchKeyEvent', {'type': kind, 'key': key, 'code': greek_code,
+                                                                       'text': key if kind == 'keyDown' else ''})
+        else:
+            self.canvas.send_keys(key)
+        self.keys += 1
+
+    def shot(self, name):
+        pictures = []
+        for _ in range(CAPTURES):
+            t = self.now()
+            url = self.js("return document.getElementById('screen').toDataURL('image/png')")
+            pictures.append((t, Image.open(io.BytesIO(base64.b64decode(url.split(',', 1)[1]))).convert('RGB')))
+            time.sleep(CAPTURE_SPACING_S)
+        self.shots.append((name, pictures, self.gambled))
+
+    def play(self, steps):
+        self.wait_idle(30)
+        for kind, what in steps:
+            if kind == 'shot':
+                self.shot(what)
+            elif kind == 'key':
+                self.press(what)
+                if steps[-1] != (kind, what):
+                    self.wait_idle()
+            elif kind == 'greek':
+                self.press(*what)
+                self.wait_idle()
+            elif kind == 'spin':
+                self.press(what)
+                try:
+                    self.wait_idle(8)
+                except Failure:
+                    self.gambled = True
+                    self.press('i')
+                    self.wait_idle()
+        self.wait_for(lambda: self.js('return !!Module.zarvoni.done'), 20, 'the end of the run')
+        self.exit_code = self.js('return Module.zarvoni.exitCode')
+        self.final_text = self.js("return document.getElementById('final').textContent")
+        self.recording = self.js('return Module.zarvoni.recording')
+        self.time_of_day = self.js('return Module.zarvoni.timeOfDay')
+        self.title_shown_ms = self.js('return Module.zarvoni.titleShownAt')
+
+
+def headless_script(page, label):
+    """The page's run as a script for the headless driver: each key and each picture at the
+    time on the program's clock at which the page had it."""
+    steps = []
+    for k in page.recording:
+        if k['unicode']:
+            char = chr(k['unicode'])
+            line = 'key space' if char == ' ' else 'text ' + char
+        else:
+            name = KEY_NAMES.get((k['ascii'], k['scan']))
+            if not name:
+                raise Failure('no script name for the key %r' % k)
+            line = 'key ' + name
+        steps.append((k['t'], line))
+    for name, pictures, _ in page.shots:
+        for i, (t, _) in enumerate(pictures):
+            steps.append((t, 'shot %s-%s-%02d.png' % (label, name, i)))
+    steps.sort(key=lambda s: s[0])
+    return ''.join('at %.6f\n%s\n' % (t, line) for t, line in steps)
+
+
+def run_headless(driver_path, program_dir, page, label):
+    script = headless_script(page, label)
+    with open(os.path.join(program_dir, label + '.txt'), 'w') as f:
+        f.write(script)
+    result = subprocess.run([os.path.join(program_dir, os.path.basename(driver_path)), '--script', label + '.txt',
+                             '--mouse', 'present', '--time-of-day', repr(page.time_of_day),
+                             '--final-shot', label + '-final.png'],
+                            cwd=program_dir, capture_output=True, timeout=120)
+    return result.returncode, result.stdout.decode('utf-8')
+
+
+def compare(page, program_dir, label, work):
+    """Every point must show the headless driver's picture in one of its captures."""
+    problems = []
+    for name, pictures, gambled in page.shots:
+        best = None
+        for i, (_, picture) in enumerate(pictures):
+            expected = Image.open(os.path.join(program_dir, '%s-%s-%02d.png' % (label, name, i))).convert('RGB')
+            if expected.size != picture.size:
+                differing = -1
+            else:
+                a, b = expected.load(), picture.load()
+                def left_out(x, y):
+                    if name == 'configuration-prompt' and y // 16 + 1 == PROMPT_FILE_ROW:
+                        return True
+                    px, py, pw, ph = GAMBLE_PANEL
+                    return gambled and px <= x < px + pw and py <= y < py + ph
+                differing = sum(1 for y in range(expected.size[1]) for x in range(expected.size[0])
+                                if a[x, y] != b[x, y] and not left_out(x, y))
+            if differing == 0:
+                best = None
+                break
+            if best is None or (differing >= 0 and differing < best[0]):
+                best = (differing, i, expected, picture)
+        else:
+            differing, i, expected, picture = best
+            for j, (_, capture) in enumerate(pictures):
+                capture.save(os.path.join(work, '%s-%s-%02d-browser.png' % (label, name, j)))
+                shutil.copy(os.path.join(program_dir, '%s-%s-%02d.png' % (label, name, j)),
+                            os.path.join(work, '%s-%s-%02d-headless.png' % (label, name, j)))
+            problems.append('%s: %s: the canvas differs from the headless picture (at best %s, in capture %d, '
+                            '%dx%d vs %dx%d); all kept in %s' % (
+                                label, name, 'the size' if differing < 0 else '%d pixels' % differing, i,
+                                picture.size[0], picture.size[1], expected.size[0], expected.size[1], work))
+    return problems
+
+
+def check_run(page, driver_path, program_dir, label, work):
+    problems = []
+    code, screen = run_headless(driver_path, program_dir, page, label)
+    if page.exit_code != 0:
+        problems.append('%s: the page reports exit code %r' % (label, page.exit_code))
+    if code != 0:
+        problems.append('%s: the headless replay ended with %d' % (label, code))
+    if page.final_text != screen:
+        problems.append('%s: the final text under the canvas differs from the driver\'s:\n--- page\n%s\n--- driver\n%s'
+                        % (label, page.final_text, screen))
+    if 'Ευχαριστώ που χρησιμοποιείτε το Zarvoni.' not in page.final_text:
+        problems.append('%s: no farewell under the canvas' % label)
+    problems += compare(page, program_dir, label, work)
+    return problems
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__)
+        return 2
+    site, driver_path, work = sys.argv[1:]
+    for needed in [CHROMIUM, CHROMEDRIVER, os.path.join(site, 'index.html'), driver_path]:
+        if not os.path.exists(needed):
+            print('SKIPPED: %s is missing' % needed)
+            return 77
+    shutil.rmtree(work, ignore_errors=True)
+    program_dir = os.path.join(work, 'headless')
+    os.makedirs(program_dir)
+    shutil.copy(driver_path, program_dir)
+    bin_dir = os.path.dirname(driver_path)
+    for name in os.listdir(bin_dir):
+        if name.upper().startswith('ZARVONI.') and not name.upper().endswith('.CFG'):
+            shutil.copy(os.path.join(bin_dir, name), program_dir)
+
+    server = serve(site)
+    profile = tempfile.mkdtemp(prefix='zarvoni-chromium-')
+    driver = open_browser(profile)
+    problems = []
+    try:
+        # The runs compared with the headless driver play without sound: the speaker then keeps
+        # time on the clock, as the driver's does (the audio output ends a tone's wait when its
+        # last sample is taken, up to a buffer before the clock would).
+        site_url = 'http://127.0.0.1:%d/' % server.server_port
+        driver.get(site_url + '?silent')
+        first = Page(driver)
+        first.play(FIRST_RUN)
+        problems += check_run(first, driver_path, program_dir, 'first', work)
+        if first.gambled:
+            print('note: a spin won and its gamble ran; the panel of its lamps was left out afterwards')
+
+        driver.find_element(By.ID, 'again').click()
+        first.wait_for(lambda: driver.execute_script('return !window.Module || !Module.zarvoni || !Module.zarvoni.done'),
+                       20, 'the page to load again')
+        second = Page(driver)
+        second.play(SECOND_RUN)
+        problems += check_run(second, driver_path, program_dir, 'second', work)
+        if 'Δεν υπάρχει' in second.final_text:
+            problems.append('second: the configuration saved in the first run was not found')
+
+        driver.get(site_url)
+        sound = Page(driver)
+        sound.play(SOUND_RUN)
+        peak = driver.execute_script('return Module.zarvoni.audioPeak')
+        if not peak > 0.01:
+            problems.append('with sound: the game was not heard (loudest sample %r)' % peak)
+
+        size = sum(os.path.getsize(os.path.join(site, n)) for n in os.listdir(site))
+        print('download: %d bytes; title picture %.0f ms after the reload began' % (size, second.title_shown_ms))
+    except Failure as e:
+        problems.append(str(e))
+    finally:
+        driver.quit()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+    for p in problems:
+        print('FAILED: ' + p)
+    if not problems:
+        points = sum(1 for kind, _ in FIRST_RUN + SECOND_RUN if kind == 'shot')
+        print('ok: the browser showed the headless pictures at all %d points, in both runs' % points)
+    return 1 if problems else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
