@@ -243,7 +243,7 @@ void HeadlessBackend::runScript(bool programIdle) {
                 if (clock_.now_s() < stepStarted_s_ + s.seconds) return;
                 break;
             case Step::Kind::at:
-                if (now_ < s.seconds) return;
+                if (clock_.now_s() < s.seconds) return;
                 break;
             case Step::Kind::idle:
                 if (!programIdle || typed) return;

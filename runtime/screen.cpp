@@ -193,17 +193,22 @@ template <PutAction action, int S>
     // In memory order each byte's pixels move down S bits, and the last S pixels of the byte
     // before come in at its top.
     constexpr std::uint64_t stay = 0x0101010101010101ull * (0xFFu >> S);
+    // Each plane row is read and written as the eight bytes from the four-byte boundary at or
+    // before its first byte: they still hold all five, and such accesses cost half as much as
+    // ones at an odd address.
+    const int lead = static_cast<int>(rowStart & 3) * 8;
+    rowStart &= ~std::size_t{3};
     const std::uint8_t* src = picture.data() + 4;
     std::uint8_t* const p0 = planes[0] + rowStart;
     std::uint8_t* const p1 = planes[1] + rowStart;
     std::uint8_t* const p2 = planes[2] + rowStart;
     std::uint8_t* const p3 = planes[3] + rowStart;
-    const Words4 mask = {maskLE, maskLE, maskLE, maskLE};
+    const Words4 mask = Words4{maskLE, maskLE, maskLE, maskLE} << lead;
     for (std::size_t offset = 0, end = static_cast<std::size_t>(h) * bpl; offset < end; offset += bpl, src += 16) {
         Rows4 row;
         std::memcpy(&row, src, 16);
         const Words4 v = __builtin_convertvector(row, Words4);
-        const Words4 bits = ((v >> S) & stay) | ((v << (16 - S)) & ~stay);
+        const Words4 bits = (((v >> S) & stay) | ((v << (16 - S)) & ~stay)) << lead;
         Words4 d = {load64(p0 + offset), load64(p1 + offset), load64(p2 + offset), load64(p3 + offset)};
         d = combine<action>(d, bits, mask);
         const std::uint64_t d0 = d[0], d1 = d[1], d2 = d[2], d3 = d[3];

@@ -165,10 +165,6 @@ WebBackend::~WebBackend() {
 
 double WebBackend::now_s() { return (emscripten_get_now() - start_ms_) / 1000.0; }
 
-double WebBackend::nextFrameBoundary_s(double t_s) const {
-    return (std::floor(t_s * kFrameHz + 1e-9) + 1.0) / kFrameHz;
-}
-
 // ---- input -------------------------------------------------------------------------------
 
 void WebBackend::queueInput(const Input& input) {
@@ -178,6 +174,7 @@ void WebBackend::queueInput(const Input& input) {
 
 void WebBackend::handleEvents() {
     while (pc_ && !input_.empty()) {
+        lastActivity_s_ = now_s();
         Input in = input_.front();
         input_.pop_front();
         switch (in.kind) {
@@ -200,15 +197,9 @@ void WebBackend::handleEvents() {
 
 // ---- the picture -------------------------------------------------------------------------
 
-void WebBackend::presentIfDue() {
-    double t = now_s();
-    if (t < nextPresent_s_) return;
-    nextPresent_s_ = nextFrameBoundary_s(t);
-    present();
-}
-
 void WebBackend::present() {
     if (!pc_ || !picture_.refresh(*pc_, now_s())) return;
+    lastActivity_s_ = now_s();
     const auto& rgb = picture_.rgb();
     std::size_t pixels = static_cast<std::size_t>(picture_.width()) * static_cast<std::size_t>(picture_.height());
     rgba_.resize(pixels * 4);
@@ -223,75 +214,27 @@ void WebBackend::present() {
 
 // ---- time --------------------------------------------------------------------------------
 
-void WebBackend::sleepUntil(double t_s) {
-    for (;;) {
-        handleEvents();
-        double remaining = t_s - now_s();
-        if (remaining <= 0) return;
-        double untilFrame = nextPresent_s_ - now_s();
-        double step = std::min(remaining, std::max(untilFrame, 0.0005));
+void WebBackend::takeInput() { handleEvents(); }
+
+void WebBackend::sleepFor(double seconds, Sleep kind) {
+    if (kind == Sleep::keyWait) {
+        // A timer's wake-up costs the browser far more than the window's event wait: once the
+        // program has waited for a key a while with nothing to show, it wakes ten times a
+        // second instead of at every frame. Input still wakes it at once.
+        if (now_s() - lastActivity_s_ > kQuietAfter_s) seconds = std::max(seconds, kQuietWake_s);
+        web_sleep(seconds * 1000.0, kKeyWait);
+    } else if (seconds > 0.003) {
         // Timers fire a millisecond or so late: they take the wait to its last 2 ms, which
         // then pass in single turns of the event loop, so waits end on time.
-        if (step > 0.003) web_sleep((step - 0.002) * 1000.0, kTimedWait);
-        else web_sleep(0, kTimedWait);
-        if (now_s() >= nextPresent_s_) presentIfDue();
+        web_sleep((seconds - 0.002) * 1000.0, kTimedWait);
+    } else {
+        web_sleep(0, kTimedWait);
     }
 }
 
-void WebBackend::idle(IdleKind kind) {
-    switch (kind) {
-        case IdleKind::keyPoll: {
-            handleEvents();
-            presentIfDue();
-            if (pc_ && pc_->keysWaiting() > 0) return;
-            // In an animation the frames set the pace and do the waiting; a poll between
-            // two of them must not cost a frame of its own.
-            if (now_s() - lastFrame_s_ < 1.0 / kFrameHz) return;
-            // Nothing to do until a key comes or the next frame is due.
-            double untilFrame = std::clamp(nextPresent_s_ - now_s(), 0.001, 1.0 / kFrameHz);
-            web_sleep(untilFrame * 1000.0, kKeyWait);
-            handleEvents();
-            presentIfDue();
-            return;
-        }
-        case IdleKind::busyPoll:
-            // Display-port polls time microseconds; the page only needs its frames shown,
-            // which takes a turn of the browser's event loop.
-            if (now_s() >= nextPresent_s_) {
-                presentIfDue();
-                web_sleep(0, kYield);
-                handleEvents();
-            }
-            return;
-        case IdleKind::tickPoll: {
-            // A loop of tick reads waits for the next tick, 55 ms away: a millisecond a turn.
-            double t = now_s();
-            bool looping = lastTickPoll_s_ >= 0 && t - lastTickPoll_s_ < 0.002;
-            if (looping) sleepUntil(t + 0.001);
-            else if (t >= nextPresent_s_) {
-                handleEvents();
-                presentIfDue();
-            }
-            lastTickPoll_s_ = now_s();
-            return;
-        }
-    }
-}
+void WebBackend::showFrame() { present(); }
 
-void WebBackend::waitUntil(double t_s) { sleepUntil(t_s); }
-
-void WebBackend::frame() {
-    // Each step of the reels and of the curtain is a frame of its own, at 70 Hz.
-    sleepUntil(nextFrameBoundary_s(now_s()));
-    nextPresent_s_ = nextFrameBoundary_s(now_s());
-    present();
-    lastFrame_s_ = now_s();
-}
-
-void WebBackend::pump() {
-    handleEvents();
-    presentIfDue();
-}
+void WebBackend::afterBusyFrame() { web_sleep(0, kYield); }
 
 void WebBackend::showLastPicture() { present(); }
 
@@ -353,6 +296,7 @@ void WebBackend::toClockSchedule() {
 }
 
 std::uint64_t WebBackend::queueTone(double frequency_hz, double duration_s) {
+    lastActivity_s_ = now_s();
     startAudioWhenReady();
     forgetFinishedTones();
     Tone tone{++tones_, voice_ != nullptr, 0, 0};

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/paced_backend.h"
 #include "platform/pc.h"
 #include "platform/shown_picture.h"
 #include "platform/speaker_voice.h"
@@ -24,7 +24,7 @@
 
 namespace zarvoni {
 
-class WebBackend : public Backend {
+class WebBackend : public PacedBackend {
 public:
     WebBackend();
     ~WebBackend() override;
@@ -32,13 +32,8 @@ public:
     WebBackend& operator=(const WebBackend&) = delete;
 
     // Backend
-    void attach(Pc& pc) override { pc_ = &pc; }
     double now_s() override;
     double timeOfDayAtStart_s() override { return timeOfDayAtStart_s_; }
-    void idle(IdleKind kind) override;
-    void waitUntil(double t_s) override;
-    void frame() override;
-    void pump() override;
     std::uint64_t queueTone(double frequency_hz, double duration_s) override;
     bool toneDone(std::uint64_t tone) override;
     int tonesPending() override;
@@ -60,15 +55,19 @@ public:
     };
     void queueInput(const Input& input);
 
-    static constexpr double kFrameHz = ShownPicture::kFrameHz;
+    // A key wait with nothing shown, sounded or typed for this long wakes only this often.
+    static constexpr double kQuietAfter_s = 2.0;
+    static constexpr double kQuietWake_s = 0.1;
 
 private:
+    // The pace (PacedBackend): where the window sleeps, the page yields to the browser.
+    void takeInput() override;
+    void sleepFor(double seconds, Sleep kind) override;
+    void showFrame() override;
+    void afterBusyFrame() override;
+
     void handleEvents();
-    void presentIfDue();
     void present();
-    double nextFrameBoundary_s(double t_s) const;
-    // Yields to the browser until t, handling input and presenting the frames due meanwhile.
-    void sleepUntil(double t_s);
 
     // Switches the speaker to the page's audio once it runs and the clock has no tone left.
     void startAudioWhenReady();
@@ -77,7 +76,6 @@ private:
     bool audioProgressing();
     void toClockSchedule();
 
-    Pc* pc_ = nullptr;
     double start_ms_ = 0;
     double timeOfDayAtStart_s_ = 0;
     std::deque<Input> input_;
@@ -85,9 +83,7 @@ private:
 
     ShownPicture picture_;
     std::vector<std::uint8_t> rgba_;
-    double nextPresent_s_ = 0;
-    double lastTickPoll_s_ = -1;
-    double lastFrame_s_ = -1;
+    double lastActivity_s_ = 0;  // the last picture shown, tone queued or input taken
 
     // Speaker. Tones go to the clock schedule until the page's audio runs, then to the
     // voice, placed on its sample timeline; a tone remembers where it went.

@@ -115,7 +115,9 @@ fail() {
     failed=1
 }
 
-exec 9>/run/lock/zarvoni-package-test.lock || exit 1
+lockdir=/run/lock
+[ -d "$lockdir" ] || lockdir=/tmp
+exec 9>"$lockdir/zarvoni-package-test.lock" || exit 1
 flock -w 480 9 || { echo "another package test held the lock for 8 minutes"; exit 1; }
 
 user=zvt$$
@@ -157,7 +159,11 @@ if command -v appstreamcli >/dev/null 2>&1; then
     appstreamcli validate --no-net "$(dpkg -L zarvoni | grep '\.metainfo\.xml$')" >>"$log" 2>&1 || fail "AppStream metainfo"
 fi
 
-useradd -m -s /bin/sh "$user" >>"$log" 2>&1 || abort "useradd"
+if ! useradd -m -s /bin/sh "$user" >>"$log" 2>&1; then
+    cat "$log"
+    echo "SKIPPED: this machine does not let root add a user"
+    exit 77
+fi
 home=$(getent passwd "$user" | cut -d: -f6)
 uid=$(id -u "$user")
 own=$home/.local/share/zarvoni

@@ -198,8 +198,8 @@ TEST_F(ScreenTest, KeyboardBufferHoldsSixteenKeys) {
     EXPECT_EQ(n, Pc::kKeyBufferSize);
 }
 
-// Every action at every bit offset, for widths on both sides of the four-byte rows and at the
-// screen's right and bottom edges, against the picture's pixels read one by one. The
+// Every action at every bit offset in every byte of a four-byte group, for widths on both sides
+// of the four-byte rows and at the screen's right and bottom edges, against the picture's pixels read one by one. The
 // picture's bits past its width are set: they must never show.
 TEST_F(ScreenTest, PutImageAtAnyColumnChangesExactlyThePictureRectangle) {
     setScreenMode(ScreenMode::graphics640x480);
@@ -221,7 +221,8 @@ TEST_F(ScreenTest, PutImageAtAnyColumnChangesExactlyThePictureRectangle) {
     };
     std::vector<Case> cases;
     for (int width : {8, 25, 27, 32, 33, 49}) {
-        for (int shift = 0; shift < 8; ++shift) cases.push_back({width, 5, 96 + shift, 40});
+        for (int byte = 12; byte < 16; ++byte)  // every byte of a four-byte group
+            for (int shift = 0; shift < 8; ++shift) cases.push_back({width, 5, 8 * byte + shift, 40});
         cases.push_back({width, 3, 640 - width, 477});  // the last columns and rows
     }
     for (const Case& c : cases) {

@@ -3,15 +3,18 @@
 
 Serves the web build (build-web/) on 127.0.0.1, opens it in Debian's headless Chromium through
 chromium-driver, and plays a scripted session with real key events on the canvas: the
-configuration prompt, the main menu, F1's help, the settings dialog (a value changed and
-saved), a game with spins and Esc to the farewell. At fixed points it takes the canvas'
+configuration prompt, the main menu, full screen on and off, F1 (on the canvas and off it),
+F1's help, the settings dialog (a value changed and saved), a game with spins and Esc to the
+farewell. At fixed points it takes the canvas'
 picture. The page records every key with its time on the program's clock; the headless
 driver replays that recording (same keys, same times, same time of day, so the same random
 seeds) and takes its pictures at the same times, and each point must show the headless
 picture pixel for pixel. The final text screen under the canvas must be the driver's. Then
 the page's "start again" button reloads it: the settings saved in the first run must be in
 force (no configuration prompt, the changed value in the dialog, the same pictures as a
-headless run on the first run's configuration).
+headless run on the first run's configuration). A run with sound must be heard, and a
+module changed after its build must be warned about, accepted with the Greek yes, and pass
+at the next visit.
 
 usage: browser_session.py SITE_DIR HEADLESS_DRIVER WORK_DIR
 Exit code 77 (skipped) when the browser, its driver or the site is missing.
@@ -33,6 +36,7 @@ try:
     from PIL import Image
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
 except ImportError as e:
@@ -53,29 +57,36 @@ KEY_NAMES = {
 # The configuration prompt names the program's directory, which differs between the page
 # ('/zarvoni/') and the driver's temporary directory: that text row is left out there.
 PROMPT_FILE_ROW = 10
-# The gamble's running light moves on when a wait polled with keys runs out; such a poll
-# sleeps up to a frame in the page (as in the window) and a millisecond in the driver, so
-# after a gamble the light and the pair lamps of the panel may stand elsewhere: once a
-# gamble ran, the panel (x, y, width, height of the 640 x 480 picture) is left out.
-GAMBLE_PANEL = (15, 250, 137, 162)
 
 # The sessions: ('shot', name) takes the canvas' picture, ('key', key) presses a key and
-# waits until the program waits for the next one, ('spin', key) does so for a spin, which may
-# end in the gamble's running light instead: its win is then taken with I. ('greek', (letter,
+# waits until the program waits for the next one, ('spin', key) does so for a spin and then
+# presses O: the no to carrying a win up, or after a losing spin the hold of reel 2. ('greek', (letter,
 # key code)) types a letter as a keyboard with a Greek layout does: the key's own event
 # carries the letter (chromium-driver's typing of a non-Latin letter does not).
+# ('full-screen', None) switches full screen on with the page's button and off with Alt+Enter;
+# ('f1-elsewhere', None) presses F1 on the button: the game, without the focus, must leave it
+# to the browser, while its own F1 keeps the browser's help away.
 FIRST_RUN = [
     ('shot', 'configuration-prompt'),
     ('key', Keys.ENTER),
     ('shot', 'menu'),
+    ('full-screen', None),
+    ('f1-elsewhere', None),
     ('key', Keys.F1),
     ('shot', 'help'),
     ('key', Keys.ESCAPE),
     ('key', Keys.ARROW_DOWN),
     ('key', Keys.ENTER),
     ('shot', 'settings'),
+    # The gamble limit becomes 0: a win then asks whether to carry it up instead of starting
+    # the gamble, whose running light moves on when a wait polled with keys runs out (such a
+    # poll sleeps up to a frame in the page, as in the window, and a millisecond in the driver).
     ('key', Keys.BACKSPACE),
-    ('key', '5'),
+    ('key', Keys.BACKSPACE),
+    ('key', Keys.BACKSPACE),
+    ('key', Keys.BACKSPACE),
+    ('key', Keys.BACKSPACE),
+    ('key', '0'),
     ('shot', 'settings-edited'),
     ('key', Keys.ENTER),
     ('key', Keys.ENTER),
@@ -154,10 +165,12 @@ class Page:
     def __init__(self, driver):
         self.driver = driver
         self.keys = 0
-        self.shots = []  # (name, [(time on the program's clock, RGB image)], after a gamble)
-        self.gambled = False
+        self.shots = []  # (name, [(time on the program's clock, RGB image)])
         self.wait_for(lambda: self.js('return !!(Module.zarvoni && Module.zarvoni.startMs)'), 20, 'the program to start')
         self.canvas = driver.find_element(By.ID, 'screen')
+        # Whether the page kept the browser's own F1 and F2 (seen after the game's handler).
+        self.js("window.functionKeys = []; window.addEventListener('keydown', function(e) { "
+                "if (e.key == 'F1' || e.key == 'F2') functionKeys.push(e.defaultPrevented); })")
 
     def js(self, script):
         return self.driver.execute_script(script)
@@ -207,7 +220,7 @@ class Page:
             url = self.js("return document.getElementById('screen').toDataURL('image/png')")
             pictures.append((t, Image.open(io.BytesIO(base64.b64decode(url.split(',', 1)[1]))).convert('RGB')))
             time.sleep(CAPTURE_SPACING_S)
-        self.shots.append((name, pictures, self.gambled))
+        self.shots.append((name, pictures))
 
     def play(self, steps):
         self.wait_idle(30)
@@ -218,17 +231,27 @@ class Page:
                 self.press(what)
                 if steps[-1] != (kind, what):
                     self.wait_idle()
+                if what == Keys.F1 and self.js('return functionKeys.slice(-1)') != [True]:
+                    raise Failure("the game's F1 did not keep the browser's own F1 away")
+            elif kind == 'full-screen':
+                self.driver.find_element(By.ID, 'full-screen').click()
+                shown = "var f = document.fullscreenElement; return f ? f.id : ''"
+                self.wait_for(lambda: self.js(shown) == 'stage', 5, 'full screen from the button')
+                ActionChains(self.driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+                self.wait_for(lambda: self.js(shown) == '', 5, 'Alt+Enter to leave full screen')
+            elif kind == 'f1-elsewhere':
+                self.driver.find_element(By.ID, 'full-screen').send_keys(Keys.F1)
+                time.sleep(0.3)
+                if self.js('return Module.zarvoni.recording.length') != self.keys or self.js('return functionKeys') != [False]:
+                    raise Failure('F1 on the page outside the game reached the game or lost its default')
             elif kind == 'greek':
                 self.press(*what)
                 self.wait_idle()
             elif kind == 'spin':
                 self.press(what)
-                try:
-                    self.wait_idle(8)
-                except Failure:
-                    self.gambled = True
-                    self.press('i')
-                    self.wait_idle()
+                self.wait_idle()
+                self.press('o')
+                self.wait_idle()
         self.wait_for(lambda: self.js('return !!Module.zarvoni.done'), 20, 'the end of the run')
         self.exit_code = self.js('return Module.zarvoni.exitCode')
         self.final_text = self.js("return document.getElementById('final').textContent")
@@ -251,7 +274,7 @@ def headless_script(page, label):
                 raise Failure('no script name for the key %r' % k)
             line = 'key ' + name
         steps.append((k['t'], line))
-    for name, pictures, _ in page.shots:
+    for name, pictures in page.shots:
         for i, (t, _) in enumerate(pictures):
             steps.append((t, 'shot %s-%s-%02d.png' % (label, name, i)))
     steps.sort(key=lambda s: s[0])
@@ -272,7 +295,7 @@ def run_headless(driver_path, program_dir, page, label):
 def compare(page, program_dir, label, work):
     """Every point must show the headless driver's picture in one of its captures."""
     problems = []
-    for name, pictures, gambled in page.shots:
+    for name, pictures in page.shots:
         best = None
         for i, (_, picture) in enumerate(pictures):
             expected = Image.open(os.path.join(program_dir, '%s-%s-%02d.png' % (label, name, i))).convert('RGB')
@@ -280,13 +303,10 @@ def compare(page, program_dir, label, work):
                 differing = -1
             else:
                 a, b = expected.load(), picture.load()
-                def left_out(x, y):
-                    if name == 'configuration-prompt' and y // 16 + 1 == PROMPT_FILE_ROW:
-                        return True
-                    px, py, pw, ph = GAMBLE_PANEL
-                    return gambled and px <= x < px + pw and py <= y < py + ph
-                differing = sum(1 for y in range(expected.size[1]) for x in range(expected.size[0])
-                                if a[x, y] != b[x, y] and not left_out(x, y))
+                rows = range(expected.size[1])
+                if name == 'configuration-prompt':
+                    rows = [y for y in rows if y // 16 + 1 != PROMPT_FILE_ROW]
+                differing = sum(1 for y in rows for x in range(expected.size[0]) if a[x, y] != b[x, y])
             if differing == 0:
                 best = None
                 break
@@ -321,6 +341,37 @@ def check_run(page, driver_path, program_dir, label, work):
     return problems
 
 
+def changed_module(driver, site, work):
+    """A module changed after its build (a custom section added at its end, which the browser
+    ignores): the self-check warns and asks; the Greek yes goes on and stores the new sum in
+    the page's stored program file, so the next visit passes with " Ok."."""
+    changed = os.path.join(work, 'changed-site')
+    shutil.copytree(site, changed)
+    with open(os.path.join(changed, 'zarvoni.wasm'), 'ab') as f:
+        name = b'changed-after-the-build'
+        f.write(bytes([0, len(name) + 2, len(name)]) + name + b'\x01')
+    server = serve(changed)  # a new address: storage of its own
+    problems = []
+    try:
+        driver.get('http://127.0.0.1:%d/?silent' % server.server_port)
+        asked = Page(driver)
+        asked.play([('greek', ('ν', 'KeyN')), ('key', Keys.ENTER), ('key', Keys.ESCAPE)])
+        if 'Πρόβλημα..!' not in asked.final_text or '(Ν/Ο)' not in asked.final_text:
+            problems.append('changed module: the self-check did not warn and ask:\n' + asked.final_text)
+        if "'Ελενχος δεδομένων ... Ok." not in asked.final_text:
+            problems.append('changed module: the yes did not go on:\n' + asked.final_text)
+        driver.find_element(By.ID, 'again').click()
+        asked.wait_for(lambda: driver.execute_script('return !window.Module || !Module.zarvoni || !Module.zarvoni.done'),
+                       20, 'the page to load again')
+        again = Page(driver)
+        again.play([('key', Keys.ESCAPE)])
+        if 'Αυτοέλενχος ιου...Τέλος ... Ok.' not in again.final_text:
+            problems.append('changed module: the accepted sum was not kept for the next visit:\n' + again.final_text)
+    finally:
+        server.shutdown()
+    return problems
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
@@ -352,8 +403,6 @@ def main():
         first = Page(driver)
         first.play(FIRST_RUN)
         problems += check_run(first, driver_path, program_dir, 'first', work)
-        if first.gambled:
-            print('note: a spin won and its gamble ran; the panel of its lamps was left out afterwards')
 
         driver.find_element(By.ID, 'again').click()
         first.wait_for(lambda: driver.execute_script('return !window.Module || !Module.zarvoni || !Module.zarvoni.done'),
@@ -370,6 +419,8 @@ def main():
         peak = driver.execute_script('return Module.zarvoni.audioPeak')
         if not peak > 0.01:
             problems.append('with sound: the game was not heard (loudest sample %r)' % peak)
+
+        problems += changed_module(driver, site, work)
 
         size = sum(os.path.getsize(os.path.join(site, n)) for n in os.listdir(site))
         print('download: %d bytes; title picture %.0f ms after the reload began' % (size, second.title_shown_ms))
