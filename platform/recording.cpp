@@ -366,7 +366,7 @@ void SessionRecorder::write(const std::string& line) {
 void SessionRecorder::writeStart(const RecordingStart& s) {
     char tod[32];
     std::snprintf(tod, sizeof tod, "%.3f", s.timeOfDay_s);
-    write("# A Zarvoni session. Replay: zarvoni-headless --script FILE --verify, or zarvoni --replay FILE");
+    write("# A Zarvoni session. Replay: zarvoni-headless --script FILE --verify");
     write("recording 1");
     write(std::string("start time-of-day ") + tod);
     write("start date " + s.date);
@@ -407,7 +407,7 @@ void SessionReplay::begin(Pc& machine) {
         mismatch_ = "its start: the clock gives the seed " + std::to_string(seed) + ", recorded " + std::to_string(recording_.start.seed);
 }
 
-void SessionReplay::boundary(Pc& machine, std::uint64_t boundary, bool keyPoll) {
+void SessionReplay::boundary(Pc& machine, std::uint64_t boundary) {
     const auto& entries = recording_.entries;
     while (next_ < entries.size() && entries[next_].boundary <= boundary) {
         const Recording::Entry& e = entries[next_];
@@ -432,16 +432,7 @@ void SessionReplay::boundary(Pc& machine, std::uint64_t boundary, bool keyPoll) 
                 machine.mouseButtons(in.buttons);
                 break;
             case RecordedInput::Kind::quit:
-                quitSent_ = true;
                 throw QuitRequested{};
-        }
-    }
-    if (endWhenCutShort_ && keyPoll && !quitSent_ && !recording_.complete && next_ >= entries.size()) {
-        double last = 0;
-        if (!entries.empty()) last = std::strtod(entries.back().time.c_str(), nullptr);
-        if (machine.now_s() >= last + 1.0) {
-            quitSent_ = true;
-            throw QuitRequested{};
         }
     }
 }

@@ -125,14 +125,12 @@ class SessionReplay {
 public:
     explicit SessionReplay(Recording recording) : recording_(std::move(recording)) {}
     void setStateProbe(std::function<std::string()> probe) { probe_ = std::move(probe); }
-    // The window's demo ends a second after a recording that was cut short runs out.
-    void setEndWhenCutShort(bool end) { endWhenCutShort_ = end; }
 
     const Recording& recording() const { return recording_; }
     // Before the run: the machine's clock must give the recorded seed.
     void begin(Pc& machine);
     // Called by the Pc at every boundary; may throw QuitRequested (a recorded quit).
-    void boundary(Pc& machine, std::uint64_t boundary, bool keyPoll);
+    void boundary(Pc& machine, std::uint64_t boundary);
     bool pending() const { return next_ < recording_.entries.size(); }
     // At the run's end: compares it with the end line. Then matched() and verdict().
     void finish(Pc& machine, int exitCode);
@@ -147,8 +145,6 @@ private:
     std::size_t next_ = 0;
     std::string mismatch_;
     std::function<std::string()> probe_;
-    bool endWhenCutShort_ = false;
-    bool quitSent_ = false;
     int checks_ = 0;
 };
 

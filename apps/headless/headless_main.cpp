@@ -33,7 +33,7 @@ void usage() {
                  "Script steps, one a line: key NAME|CHAR, text UTF-8, wait SECONDS, idle, shot FILE.png,\n"
                  "mouse X Y BUTTONS. The exit code is the program's; 124 if it waited for a key after the\n"
                  "script ended; 2 for a bad option, script step or recording.\n"
-                 "A recording (zarvoni --record FILE) given as the script is replayed as fast as it goes;\n"
+                 "A recording (--record FILE) given as the script is replayed as fast as it goes;\n"
                  "its start sets the machine. --verify compares the replay with the recording's checks and\n"
                  "says whether it matched: exit code 0 if it did, 1 if not. --record FILE writes this run\n"
                  "as a recording.\n");

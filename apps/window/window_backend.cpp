@@ -2,10 +2,14 @@
 #include "apps/window/window_icon.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -13,6 +17,7 @@
 #include "platform/cp737.h"
 #include "platform/errors.h"
 #include "platform/named_keys.h"
+#include "platform/png_writer.h"
 #include "platform/shown_picture.h"
 
 namespace zarvoni {
@@ -102,42 +107,147 @@ void WindowBackend::SdlDeleter::operator()(SDL_Window* w) const { SDL_DestroyWin
 void WindowBackend::SdlDeleter::operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 void WindowBackend::SdlDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 
-WindowBackend::WindowBackend() : start_(std::chrono::steady_clock::now()), timeOfDayAtStart_s_(localSecondsSinceMidnight()) {
+WindowBackend::WindowBackend(const WindowOptions& settings) : start_(std::chrono::steady_clock::now()), timeOfDayAtStart_s_(localSecondsSinceMidnight()) {
     // Ctrl+C must reach the program as a request, not as SDL's own quit handling.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw WindowUnavailable(SDL_GetError());
-    window_.reset(SDL_CreateWindow("Zarvoni", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    fullScreen_ = settings.fullScreen;
+    scaling_ = settings.scaling;
+    volume_percent_ = std::clamp(settings.volume_percent, 0, 100);
+    int width = std::max(settings.width, kMinWidth), height = std::max(settings.height, kMinHeight);
+    std::optional<int> x = settings.x, y = settings.y;
+    if (SDL_Rect usable{}; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        if (width > usable.w || height > usable.h) {
+            // Too large for the desktop: the largest whole multiple of 640 × 480 that fits.
+            int scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
+            width = 640 * scale;
+            height = 480 * scale;
+        }
+        // A place remembered from a display that is gone, or no longer that large: centred.
+        SDL_Rect placed{x.value_or(0), y.value_or(0), width, height}, seen{};
+        bool onSomeDisplay = false;
+        for (int d = 0; d < SDL_GetNumVideoDisplays() && x && y; ++d)
+            if (SDL_Rect bounds{}; SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_IntersectRect(&placed, &bounds, &seen) &&
+                                   seen.w >= 64 && seen.h >= 64)
+                onSomeDisplay = true;
+        if (!onSomeDisplay) x = y = std::nullopt;
+    }
+    window_.reset(SDL_CreateWindow("Zarvoni", x.value_or(SDL_WINDOWPOS_CENTERED), y.value_or(SDL_WINDOWPOS_CENTERED),
+                                   width, height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                       (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
     if (!window_) {
         std::string why = SDL_GetError();
         SDL_Quit();
         throw WindowUnavailable(why);
     }
-    SDL_SetWindowMinimumSize(window_.get(), 320, 240);
+    SDL_SetWindowMinimumSize(window_.get(), kMinWidth, kMinHeight);
     showWindowIcon(window_.get());
-    // No vsync: the program's own pace is 70 frames a second, whatever the display's rate.
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_TARGETTEXTURE));
-    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && openGlIsSoftware(renderer_.get())) {
-        // OpenGL drawn by the CPU (no GPU, a virtual machine, a remote or virtual display)
-        // costs far more per frame than SDL's own blitting straight to the window.
+    // A renderer on a GPU presents at the display's refresh. OpenGL drawn by the CPU (no
+    // GPU, a virtual machine, a remote or virtual display) costs far more per frame than
+    // scaling the picture here into the window's surface, only where it changed. A renderer
+    // named in SDL_RENDER_DRIVER is used as it is, "software" meaning the window's surface.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    bool askedSoftware = asked && std::strcmp(asked, "software") == 0;
+    if (!askedSoftware)
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+    SDL_RendererInfo info{};
+    if (renderer_) SDL_GetRendererInfo(renderer_.get(), &info);
+    bool software = !renderer_ || (info.flags & SDL_RENDERER_SOFTWARE) || (!asked && openGlIsSoftware(renderer_.get()));
+    if (software) {
         renderer_.reset();
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
-        if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+        surfacePath_ = SDL_GetWindowSurface(window_.get()) != nullptr;
+        if (!surfacePath_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
     }
-    if (!renderer_) {
+    if (!renderer_ && !surfacePath_) {
         std::string why = SDL_GetError();
         window_.reset();
         SDL_Quit();
         throw WindowUnavailable(why);
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_.get(), &info);
-    sharpUsable_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    if (renderer_) {
+        SDL_GetRendererInfo(renderer_.get(), &info);
+        sharpUsable_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    if (vsync_) {
+        // Frames go out at the display's rate; the program's steps keep their 70 Hz.
+        SDL_DisplayMode mode{};
+        int display = SDL_GetWindowDisplayIndex(window_.get());
+        if (display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+            presentPeriod_s_ = 1.0 / mode.refresh_rate;
+        else
+            presentPeriod_s_ = 1.0 / 60;
+    }
+    wakeEvent_ = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     installInterruptHandlers();
+    windowedWidth_ = width;
+    windowedHeight_ = height;
+    noteWindowedGeometry();
     openAudio();
+}
+
+WindowOptions WindowBackend::options() const {
+    WindowOptions o;
+    o.fullScreen = fullScreen_;
+    o.width = windowedWidth_;
+    o.height = windowedHeight_;
+    o.x = windowedX_;
+    o.y = windowedY_;
+    o.volume_percent = volume_percent_;
+    o.scaling = scaling_;
+    return o;
+}
+
+void WindowBackend::noteWindowedGeometry() {
+    Uint32 flags = SDL_GetWindowFlags(window_.get());
+    if (fullScreen_ || (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
+        return;
+    int w = 0, h = 0, x = 0, y = 0;
+    SDL_GetWindowSize(window_.get(), &w, &h);
+    SDL_GetWindowPosition(window_.get(), &x, &y);
+    if (w > 0 && h > 0) {
+        windowedWidth_ = w;
+        windowedHeight_ = h;
+    }
+    windowedX_ = x;
+    windowedY_ = y;
+}
+
+void WindowBackend::noteInTitle(const std::string& note, double seconds) {
+    std::string title = "Zarvoni - " + note;
+    SDL_SetWindowTitle(window_.get(), title.c_str());
+    titleRestore_s_ = now_s() + seconds;
+}
+
+void WindowBackend::changeVolume(int step_percent) {
+    volume_percent_ = std::clamp(volume_percent_ + step_percent, 0, 100);
+    if (audioDevice_ != 0) {
+        std::lock_guard lock(audioMutex_);
+        voice_->setVolume(volume_percent_);
+    }
+    noteInTitle("volume " + std::to_string(volume_percent_) + " %" + (audioDevice_ != 0 ? "" : " (no sound device)"), 2.0);
+}
+
+void WindowBackend::takeScreenshot() {
+    if (!pc_) return;
+    auto frameNumber = static_cast<std::int64_t>(std::floor(now_s() * kFrameHz));
+    std::vector<std::uint8_t> rgb;
+    int w = 0, h = 0;
+    pc_->render(rgb, w, h, (frameNumber / 16) % 2 == 0, (frameNumber / 8) % 2 == 0);
+    std::string message;
+    std::string folder = picturesDirectory([](const char* name) -> const char* { return std::getenv(name); });
+    std::string path = folder.empty() ? "" : reserveScreenshotName(folder, static_cast<long long>(std::time(nullptr)), message);
+    if (folder.empty()) message = "no home folder";
+    if (!path.empty() && !writePng(path, rgb, w, h)) {
+        unlink(path.c_str());
+        message = "cannot write " + path;
+        path.clear();
+    }
+    noteInTitle(path.empty() ? "no screenshot: " + message : "screenshot saved as " + path, 5.0);
 }
 
 WindowBackend::~WindowBackend() {
@@ -151,7 +261,9 @@ WindowBackend::~WindowBackend() {
     SDL_Quit();
 }
 
-double WindowBackend::nextFrameBoundary_s(double t_s) const { return EmulatedClock::nextFrameBoundary_s(t_s); }
+double WindowBackend::now_s() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
 
 // ---- events ------------------------------------------------------------------------------
 
@@ -159,6 +271,10 @@ void WindowBackend::handleEvents(int timeout_ms) {
     SDL_Event e;
     if (timeout_ms > 0 && SDL_WaitEventTimeout(&e, timeout_ms)) handleEvent(e);
     while (SDL_PollEvent(&e)) handleEvent(e);
+    if (now_s() >= titleRestore_s_) {
+        SDL_SetWindowTitle(window_.get(), "Zarvoni");
+        titleRestore_s_ = HUGE_VAL;
+    }
     if (interruptRequested && !quitPending_) {
         quitPending_ = true;
         SDL_HideWindow(window_.get());
@@ -176,21 +292,15 @@ void WindowBackend::handleEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
                 forcePresent_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
+                noteWindowedGeometry();
             break;
         case SDL_KEYDOWN: handleKey(e); break;
         case SDL_TEXTINPUT:
             if (pc_) {
                 const char* s = e.text.text;
                 std::size_t n = std::strlen(s);
-                try {
-                    for (std::size_t i = 0; i < n;) {
-                        HostInput in;
-                        in.kind = HostInput::Kind::text;
-                        in.unicode = cp737detail::decodeUtf8(s, n, i);
-                        pendingInput_.push_back(in);
-                    }
-                } catch (...) {  // SDL hands over UTF-8; anything else is dropped
-                }
+                for (std::size_t i = 0; i < n;) pc_->pressText(cp737detail::decodeUtf8(s, n, i));
             }
             break;
         case SDL_MOUSEMOTION: handleMouseMotion(e.motion.x, e.motion.y); break;
@@ -201,17 +311,13 @@ void WindowBackend::handleEvent(const SDL_Event& e) {
             if (e.type == SDL_MOUSEBUTTONDOWN) mouseButtons_ |= bit;
             else mouseButtons_ &= ~bit;
             handleMouseMotion(e.button.x, e.button.y);
-            HostInput in;
-            in.kind = HostInput::Kind::buttons;
-            in.buttons = mouseButtons_;
-            pendingInput_.push_back(in);
+            if (pc_) pc_->mouseButtons(mouseButtons_);
             break;
         }
         case SDL_AUDIODEVICEREMOVED:
-            // The speaker keeps time on the emulated clock; only the sound goes.
-            if (!e.adevice.iscapture && e.adevice.which == audioDevice_) closeAudio();
+            if (!e.adevice.iscapture && e.adevice.which == audioDevice_) toClockSchedule();
             break;
-        default: break;
+        default: break;  // the audio wake-up needs no handling: it only ends a sleep
     }
 }
 
@@ -221,20 +327,27 @@ void WindowBackend::handleKey(const SDL_Event& e) {
     std::uint16_t mod = e.key.keysym.mod;
     if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
         if (!e.key.repeat) {
+            noteWindowedGeometry();
             fullScreen_ = !fullScreen_;
             SDL_SetWindowFullscreen(window_.get(), fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             forcePresent_ = true;
         }
         return;
     }
+    // The port's own keys, which the game does not use.
+    if (mod & KMOD_CTRL) {
+        if (key == SDLK_PLUS || key == SDLK_EQUALS || key == SDLK_KP_PLUS) return changeVolume(kVolumeStep_percent);
+        if (key == SDLK_MINUS || key == SDLK_KP_MINUS) return changeVolume(-kVolumeStep_percent);
+    }
+    if (key == SDLK_PRINTSCREEN) {
+        if (!e.key.repeat) takeScreenshot();
+        return;
+    }
     // Everything that types a character arrives as text input instead, so a key press is
     // never delivered twice.
     auto press = [this](const KeyCode& k) {
         const NamedKey& n = *namedKey(k.name);
-        HostInput in;
-        in.ascii = n.ascii;
-        in.scan = n.scan;
-        pendingInput_.push_back(in);
+        pc_->pressKey(n.ascii, n.scan);
     };
     for (const auto& k : kKeys)
         if (k.key == key) return press(k);
@@ -247,7 +360,7 @@ void WindowBackend::handleMouseMotion(int x_window, int y_window) {
     if (!pc_) return;
     int windowW = 0, windowH = 0, outputW = 0, outputH = 0;
     SDL_GetWindowSize(window_.get(), &windowW, &windowH);
-    SDL_GetRendererOutputSize(renderer_.get(), &outputW, &outputH);
+    outputSize(outputW, outputH);
     if (windowW <= 0 || windowH <= 0) return;
     double x = static_cast<double>(x_window) * outputW / windowW;
     double y = static_cast<double>(y_window) * outputH / windowH;
@@ -258,84 +371,135 @@ void WindowBackend::handleMouseMotion(int x_window, int y_window) {
         hostCursorShown_ = !inside;
         SDL_ShowCursor(inside ? SDL_DISABLE : SDL_ENABLE);
     }
-    // Moves in a row reach the program as the last of them, mapped at the boundary it takes
-    // them, in the video mode of then.
-    if (!pendingInput_.empty() && pendingInput_.back().kind == HostInput::Kind::move) pendingInput_.pop_back();
-    HostInput in;
-    in.kind = HostInput::Kind::move;
-    in.fractionX = (x - r.x) / std::max(1, r.w);
-    in.fractionY = (y - r.y) / std::max(1, r.h);
-    pendingInput_.push_back(in);
+    movePointerTo(*pc_, (x - r.x) / std::max(1, r.w), (y - r.y) / std::max(1, r.h));
 }
 
-void WindowBackend::deliverInput() {
-    if (!pc_) return;
-    if (demo_) {
-        // A replay plays its own inputs: any key of the player's ends it.
-        for (const auto& in : pendingInput_)
-            if (in.kind == HostInput::Kind::key || in.kind == HostInput::Kind::text) quitPending_ = demoEndedByKey_ = true;
-        pendingInput_.clear();
-    }
-    while (!pendingInput_.empty()) {
-        HostInput in = pendingInput_.front();
-        pendingInput_.pop_front();
-        switch (in.kind) {
-            case HostInput::Kind::key: pc_->pressKey(in.ascii, in.scan); break;
-            case HostInput::Kind::text: pc_->pressText(in.unicode); break;
-            case HostInput::Kind::move: movePointerTo(*pc_, in.fractionX, in.fractionY); break;
-            case HostInput::Kind::buttons: pc_->mouseButtons(in.buttons); break;
-        }
-    }
+void WindowBackend::throwIfQuit() {
     if (quitPending_ && !quitThrown_) {
         quitThrown_ = true;
-        pc_->quitRequested();
+        throw QuitRequested{};
     }
 }
 
 // ---- the picture -------------------------------------------------------------------------
 
-void WindowBackend::presentIfDue() {
-    double t = now_s();
-    if (t < nextPresent_s_) return;
-    nextPresent_s_ = nextFrameBoundary_s(t);
-    present(false);
+void WindowBackend::present(bool force) {
+    if (!pc_) return;
+    bool whole = force || forcePresent_;
+    Area changed{};
+    if (shown_.refresh(*pc_, now_s())) {
+        int w = shown_.width(), h = shown_.height();
+        if (w != pictureWidth_ || h != pictureHeight_) whole = true;
+        changed = updatePixels(shown_.rgb(), w, h, shown_.changedRows().first, shown_.changedRows().end);
+    }
+    // Nothing presented when nothing changed on the screen.
+    if (!whole && changed.empty()) return;
+    forcePresent_ = false;
+    if (surfacePath_) drawToSurface(changed, whole);
+    else drawWithRenderer(changed, whole);
 }
 
-void WindowBackend::present(bool force) {
-    if (!pc_ || !renderer_) return;
-    bool changed = shown_.refresh(*pc_, now_s());
-    if (!changed && !force && !forcePresent_) return;
-    if (changed) {
-        int w = shown_.width(), h = shown_.height();
+WindowBackend::Area WindowBackend::updatePixels(const std::vector<std::uint8_t>& rgb, int width, int height, int firstRow,
+                                                int endRow) {
+    std::size_t count = static_cast<std::size_t>(width) * height;
+    bool fresh = width != pictureWidth_ || height != pictureHeight_ || pixels_.size() != count;
+    if (fresh) {
+        pixels_.assign(count, 0);
+        pictureWidth_ = width;
+        pictureHeight_ = height;
+    }
+    // Packs and compares in one pass: the changed rows, and the changed columns within them.
+    if (fresh) {
+        firstRow = 0;
+        endRow = height;
+    }
+    int top = height, bottom = -1, left = width, right = -1;
+    const std::uint8_t* in = rgb.data() + static_cast<std::size_t>(firstRow) * width * 3;
+    for (int y = firstRow; y < std::min(endRow, height); ++y) {
+        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width;
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x, in += 3) {
+            std::uint32_t v = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+            if (v == row[x] && !fresh) continue;
+            row[x] = v;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) continue;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (bottom < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+void WindowBackend::outputSize(int& width, int& height) {
+    width = height = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
+    else SDL_GetWindowSizeInPixels(window_.get(), &width, &height);
+}
+
+void WindowBackend::drawToSurface(const Area& changed, bool whole) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (!surface || pixels_.empty()) return;
+    SDL_Rect r = letterbox(surface->w, surface->h);
+    if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_ || r.x != surfaceTarget_.x || r.y != surfaceTarget_.y ||
+        r.w != surfaceTarget_.w || r.h != surfaceTarget_.h)
+        whole = true;
+    surfaceWidth_ = surface->w;
+    surfaceHeight_ = surface->h;
+    surfaceTarget_ = {r.x, r.y, r.w, r.h};
+    scaler_.configure(pictureWidth_, pictureHeight_, r.w, r.h, scaling_ == Scaling::smooth);
+    SharpScaler::Span xs{0, r.w}, ys{0, r.h};
+    if (!whole) {
+        xs = scaler_.targetColumns({changed.x, changed.x + changed.w});
+        ys = scaler_.targetRows({changed.y, changed.y + changed.h});
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    auto* base = static_cast<std::uint8_t*>(surface->pixels);
+    Uint32 format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        // The X server's own layout: scaled straight into the surface.
+        auto* target = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(r.y) * surface->pitch) + r.x;
+        scaler_.scale(pixels_.data(), target, surface->pitch / 4, xs, ys);
+    } else if (xs.end > xs.first && ys.end > ys.first) {
+        // Any other layout: scaled into 0x00RRGGBB first, then converted.
+        int w = xs.end - xs.first, h = ys.end - ys.first;
+        converted_.resize(static_cast<std::size_t>(w) * h);
+        std::uint32_t* scratch = converted_.data() - static_cast<std::ptrdiff_t>(ys.first) * w - xs.first;
+        scaler_.scale(pixels_.data(), scratch, w, xs, ys);
+        std::uint8_t* dst = base + static_cast<std::ptrdiff_t>(r.y + ys.first) * surface->pitch +
+                            static_cast<std::ptrdiff_t>(r.x + xs.first) * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, converted_.data(), w * 4, format, dst, surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_Rect sent = whole ? SDL_Rect{0, 0, surface->w, surface->h}
+                          : SDL_Rect{r.x + xs.first, r.y + ys.first, xs.end - xs.first, ys.end - ys.first};
+    if (sent.w > 0 && sent.h > 0) SDL_UpdateWindowSurfaceRects(window_.get(), &sent, 1);
+}
+
+void WindowBackend::drawWithRenderer(const Area& changed, bool whole) {
+    SDL_Renderer* r = renderer_.get();
+    if (!picture_ || whole) {
+        int w = 0, h = 0;
+        if (picture_) SDL_QueryTexture(picture_.get(), nullptr, nullptr, &w, &h);
         if (!picture_ || w != pictureWidth_ || h != pictureHeight_) {
             // 32-bit pixels: the renderers' own format, so no conversion at every blit.
-            picture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h));
-            if (!picture_) {
-                shown_.forget();
-                return;
-            }
+            picture_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pictureWidth_,
+                                             pictureHeight_));
+            if (!picture_) return;
             SDL_SetTextureScaleMode(picture_.get(), sharpUsable_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-            pictureWidth_ = w;
-            pictureHeight_ = h;
             sharp_.reset();
         }
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) == 0) {
-            const std::uint8_t* in = shown_.rgb().data();
-            for (int y = 0; y < h; ++y) {
-                auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
-                for (int x = 0; x < w; ++x, in += 3) row[x] = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
-            }
-            SDL_UnlockTexture(picture_.get());
-        }
+        SDL_UpdateTexture(picture_.get(), nullptr, pixels_.data(), pictureWidth_ * 4);
+    } else if (!changed.empty()) {
+        SDL_Rect area{changed.x, changed.y, changed.w, changed.h};
+        SDL_UpdateTexture(picture_.get(), &area, pixels_.data() + static_cast<std::size_t>(changed.y) * pictureWidth_ + changed.x,
+                          pictureWidth_ * 4);
     }
-    forcePresent_ = false;
-    drawPicture();
-}
-
-void WindowBackend::drawPicture() {
-    SDL_Renderer* r = renderer_.get();
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     int outputW = 0, outputH = 0;
@@ -345,7 +509,8 @@ void WindowBackend::drawPicture() {
     // the window's size smoothly, so cells stay crisp and evenly sized at any size.
     int kx = std::max(1, (target.w + pictureWidth_ - 1) / std::max(1, pictureWidth_));
     int ky = std::max(1, (target.h + pictureHeight_ - 1) / std::max(1, pictureHeight_));
-    bool sharp = sharpUsable_;
+    bool sharp = sharpUsable_ && scaling_ == Scaling::sharp;
+    SDL_SetTextureScaleMode(picture_.get(), sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     if (sharp && (!sharp_ || sharpWidth_ != pictureWidth_ * kx || sharpHeight_ != pictureHeight_ * ky)) {
         sharp_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, pictureWidth_ * kx,
                                        pictureHeight_ * ky));
@@ -370,87 +535,69 @@ void WindowBackend::drawPicture() {
 
 // ---- time --------------------------------------------------------------------------------
 
-double WindowBackend::wall_s() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+double WindowBackend::nextWake_s() {
+    if (!pc_) return nextPresent_s_;
+    double t = now_s();
+    // A picture not shown yet goes out at the next present; a blink at its next turn.
+    double picture = forcePresent_ || shown_.stale(*pc_, t) ? nextPresent_s_ : shown_.nextTurn_s(t);
+    return std::min(picture, titleRestore_s_);
 }
 
-void WindowBackend::pace() {
-    double e = clock_.now_s();
-    double ahead = e + slip_s_ - wall_s();
-    if (ahead < -kMaxLag_s) {
-        // Far behind (a slow host, a stopped process): go on from here rather than hurry.
-        slip_s_ -= ahead;
-        ahead = 0;
-    }
-    if (ahead > kLead_s) sleepWallUntil(e + slip_s_ - kLead_s / 2);
-    if (clock_.now_s() >= nextPresent_s_) {
-        handleEvents(0);
-        presentIfDue();
-    }
-}
+void WindowBackend::takeInput() { handleEvents(0); }
 
-void WindowBackend::sleepWallUntil(double wall_target_s) {
-    for (;;) {
-        handleEvents(0);
-        // Input is taken at the next poll; no use sleeping on meanwhile.
-        if (!pendingInput_.empty() || quitPending_) return;
-        double remaining = wall_target_s - wall_s();
-        if (remaining <= 0) return;
-        if (remaining > 0.002) {
-            // Leave the last millisecond to a finer sleep than the event wait's.
-            handleEvents(static_cast<int>((remaining - 0.001) * 1000.0));
-        } else {
-            std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
-        }
+void WindowBackend::sleepFor(double seconds, Sleep kind) {
+    if (kind == Sleep::keyWait) {
+        handleEvents(std::max(1, static_cast<int>(std::ceil(seconds * 1000.0))));
+    } else if (seconds > 0.002) {
+        // Leave the last millisecond to a finer sleep than the event wait's.
+        handleEvents(static_cast<int>((seconds - 0.001) * 1000.0));
+    } else {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
 }
 
-void WindowBackend::idle(IdleKind kind) {
-    if (kind == IdleKind::keyPoll) {
-        handleEvents(0);
-        deliverInput();
-        if (pc_ && pc_->keysWaiting() > 0) return;
-        clock_.poll(kind);
-        pace();
-        return;
-    }
-    // Display-port and tick-count polls time microseconds: no sleeping at each, but the
-    // window stays alive and the clock keeps pace.
-    if (!pendingInput_.empty() || quitPending_) deliverInput();
-    clock_.poll(kind);
-    if (clock_.now_s() >= nextPace_s_) {
-        nextPace_s_ = clock_.now_s() + 0.001;
-        pace();
-    }
-}
+void WindowBackend::showFrame() { present(false); }
 
-void WindowBackend::waitUntil(double t_s) {
-    clock_.waitUntil(t_s);
-    pace();
-}
-
-void WindowBackend::frame() {
-    // Each step of the reels and of the curtain is a frame of its own, at 70 Hz.
-    clock_.frame();
-    pace();
-    nextPresent_s_ = nextFrameBoundary_s(clock_.now_s());
-    present(false);
-}
-
-void WindowBackend::pump() {
-    handleEvents(0);
-    presentIfDue();
-    deliverInput();
-}
+void WindowBackend::checkQuit() { throwIfQuit(); }
 
 // ---- the speaker -------------------------------------------------------------------------
 
 void WindowBackend::openAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    // The sound libraries underneath (ALSA, PulseAudio) write their own complaints to the
+    // terminal when there is no sound card; the player gets one line of ours instead.
+    struct QuietStderr {
+        int saved = -1;
+        QuietStderr() {
+            std::fflush(stderr);
+            int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (null < 0) return;
+            saved = dup(2);
+            dup2(null, 2);
+            close(null);
+        }
+        ~QuietStderr() {
+            if (saved < 0) return;
+            std::fflush(stderr);
+            dup2(saved, 2);
+            close(saved);
+        }
+    };
+    auto silent = [](const std::string& why) {
+        std::fprintf(stderr, "zarvoni: no sound (%s); the game plays on in silence\n", why.c_str());
+    };
+    const char* asked = SDL_getenv("SDL_AUDIODRIVER");
+    std::string why;
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) why = SDL_GetError();
+    }
+    if (!why.empty()) return silent(why.empty() ? "no audio device" : why);
     const char* driver = SDL_GetCurrentAudioDriver();
-    // The dummy driver plays to nobody: keep time on the clock instead.
+    // The dummy driver plays to nobody: keep time on the clock instead (asked for by name,
+    // it needs no word).
     if (!driver || std::strcmp(driver, "dummy") == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (!asked || std::strcmp(asked, "dummy") != 0) silent("no audio device");
         return;
     }
     SDL_AudioSpec want{};
@@ -461,14 +608,21 @@ void WindowBackend::openAudio() {
     want.callback = &WindowBackend::audioCallback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    SDL_AudioDeviceID device = 0;
+    {
+        QuietStderr quiet;
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (device == 0) why = SDL_GetError();
+    }
     if (device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return silent(why.empty() ? "no audio device" : why);
     }
     {
         std::lock_guard lock(audioMutex_);
         voice_ = std::make_unique<SpeakerVoice>(have.freq);
+        voice_->setVolume(volume_percent_);
+        chunk_ = have.samples > 0 ? have.samples : kAudioChunk;
     }
     audioDevice_ = device;
     SDL_PauseAudioDevice(device, 0);
@@ -486,28 +640,110 @@ void WindowBackend::audioCallback(void* self, std::uint8_t* stream, int length) 
 }
 
 void WindowBackend::renderAudio(float* out, int count) {
-    std::lock_guard lock(audioMutex_);
-    voice_->render(out, count);
-}
-
-// The program's speaker keeps time on the emulated clock, in every backend alike; the device
-// only sounds the tones, each queued as the program starts it.
-std::uint64_t WindowBackend::queueTone(double frequency_hz, double duration_s) {
-    clockSchedule_.pending(now_s());  // forgets the finished ones
-    if (audioDevice_ != 0) {
+    std::int64_t position = 0;
+    {
         std::lock_guard lock(audioMutex_);
-        voice_->queue(frequency_hz, duration_s);
+        voice_->render(out, count);
+        position = voice_->position();
+        rendered_.store(position);
     }
-    return clockSchedule_.queue(frequency_hz, duration_s, now_s());
+    // A foreground wait ends when the next callback would need what follows its tone: wake
+    // the program now, so it can queue the next tone in time and melodies have no gaps.
+    std::int64_t wake = wakeAtSample_.load();
+    if (wake >= 0 && position + count >= wake && wakeAtSample_.compare_exchange_strong(wake, -1) &&
+        wakeEvent_ != static_cast<std::uint32_t>(-1)) {
+        SDL_Event e{};
+        e.type = wakeEvent_;
+        SDL_PushEvent(&e);
+    }
 }
 
-bool WindowBackend::toneDone(std::uint64_t tone) { return clockSchedule_.done(tone, now_s()); }
+std::int64_t WindowBackend::audioHorizon() const { return rendered_.load() + chunk_; }
 
-int WindowBackend::tonesPending() { return clockSchedule_.pending(now_s()); }
+std::int64_t WindowBackend::audioEndOf(std::uint64_t tone) const {
+    if (audioPending_.empty() || tone < audioPending_.front().tone) return -1;
+    std::size_t i = static_cast<std::size_t>(tone - audioPending_.front().tone);
+    return i < audioPending_.size() ? audioPending_[i].end : -1;
+}
 
+void WindowBackend::forgetFinishedAudio() {
+    std::int64_t horizon = audioHorizon();
+    while (!audioPending_.empty() && audioPending_.front().end <= horizon) audioPending_.pop_front();
+}
+
+void WindowBackend::toClockSchedule() {
+    // The device is gone or stopped: what it held counts as played, and the speaker goes on
+    // keeping time on the clock.
+    closeAudio();
+    audioPending_.clear();
+    clockToneBase_ = audioTones_;
+}
+
+bool WindowBackend::audioProgressing() {
+    std::int64_t r = rendered_.load();
+    double t = now_s();
+    if (r != audioSeen_) {
+        audioSeen_ = r;
+        audioSeenAt_s_ = t;
+        return true;
+    }
+    return t - audioSeenAt_s_ <= 0.5;
+}
+
+std::uint64_t WindowBackend::queueTone(double frequency_hz, double duration_s) {
+    if (audioDevice_ == 0) {
+        clockSchedule_.pending(now_s());  // forgets the finished ones
+        return clockToneBase_ + clockSchedule_.queue(frequency_hz, duration_s, now_s());
+    }
+    forgetFinishedAudio();
+    std::int64_t end = 0;
+    {
+        std::lock_guard lock(audioMutex_);
+        end = voice_->queue(frequency_hz, duration_s);
+    }
+    audioPending_.push_back({++audioTones_, end});
+    return audioTones_;
+}
+
+bool WindowBackend::toneDone(std::uint64_t tone) {
+    if (audioDevice_ != 0) return audioEndOf(tone) <= audioHorizon();
+    if (tone <= clockToneBase_) return true;
+    return clockSchedule_.done(tone - clockToneBase_, now_s());
+}
+
+int WindowBackend::tonesPending() {
+    // Called in the loop that waits for room in the music queue: a device that stopped
+    // playing must not keep that loop going for ever.
+    if (audioDevice_ != 0 && !audioProgressing()) toClockSchedule();
+    if (audioDevice_ != 0) {
+        forgetFinishedAudio();
+        return static_cast<int>(audioPending_.size());
+    }
+    return clockSchedule_.pending(now_s());
+}
+
+// With a device the wait ends when the device has taken the tone's last sample, about one
+// buffer (11 ms) before it is heard: early enough for the next tone to follow without a gap.
 void WindowBackend::waitTone(std::uint64_t tone) {
-    clock_.waitUntil(clockSchedule_.endOf(tone));
-    pace();
+    if (audioDevice_ == 0) {
+        if (tone > clockToneBase_) sleepUntil(clockSchedule_.endOf(tone - clockToneBase_));
+        return;
+    }
+    std::int64_t end = audioEndOf(tone);
+    if (end < 0) return;
+    wakeAtSample_.store(end);
+    audioSeen_ = -1;
+    double rate = voice_->sampleRate_hz();
+    while (audioDevice_ != 0 && end > audioHorizon()) {
+        double untilWake = static_cast<double>(end - audioHorizon()) / rate;
+        double untilFrame = nextPresent_s_ - now_s();
+        int timeout_ms = std::clamp(static_cast<int>(std::ceil(std::min(untilWake, untilFrame) * 1000.0)), 1,
+                                    static_cast<int>(std::ceil(1000.0 / kFrameHz)));
+        handleEvents(timeout_ms);
+        presentIfDue();
+        if (!audioProgressing()) toClockSchedule();
+    }
+    wakeAtSample_.store(-1);
 }
 
 }  // namespace zarvoni
