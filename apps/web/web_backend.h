@@ -88,16 +88,17 @@ private:
     // Speaker. Tones go to the clock schedule until the page's audio runs, then to the
     // voice, placed on its sample timeline; a tone remembers where it went.
     struct Tone {
-        std::uint64_t number;
-        bool audio;
-        std::int64_t endSample;
-        double end_s;
+        std::uint64_t number = 0;
+        bool audio = false;
+        std::int64_t endSample = 0;  // on the voice's timeline, for a tone given to the audio
+        double end_s = 0;            // on the clock, for a tone on the clock schedule
     };
     std::deque<Tone> pending_;
     std::uint64_t tones_ = 0;
     ToneSchedule clockSchedule_;
     std::unique_ptr<SpeakerVoice> voice_;
     bool audioGivenUp_ = false;
+    bool audioPaused_ = false;  // the output stopped while quiet
     std::int64_t rendered_ = 0;
     std::int64_t wakeAtSample_ = -1;
     int chunk_ = 0;
