@@ -6,6 +6,7 @@
 #include "dos/dos_files.h"
 #include "platform/cp737.h"
 #include "platform/errors.h"
+#include "runtime/colours.h"
 #include "runtime/number_text.h"
 #include "runtime/screen.h"
 #include "ui/message_box.h"
@@ -89,8 +90,8 @@ void loadConfiguration(Settings& values, const std::string& programDir) {
         printText("Δεν υπάρχει ... "_cp, false);
         int row = cursorRow(), column = cursorColumn();
         std::string question = promptFileLine(programDir) + "|" + std::string("Να δημειουργήσω ένα με όλα τα Defaults;"_cp);
-        ButtonAnswer answer = showMessageBox(question, kPromptTop, kPromptLeft, kPromptBottom, kPromptRight, "Ναι"_cp,
-                                             "Οχι"_cp, "", 0, 7, 15);
+        ButtonAnswer answer = showMessageBox(question, {kPromptTop, kPromptLeft, kPromptBottom, kPromptRight},
+                                             {"Ναι"_cp, "Οχι"_cp, ""}, {colour::black, colour::lightGrey, colour::white});
         locateCursor(row, column);
         printText("Δημειουργεία νέου."_cp, true);
         if (answer != 1) {

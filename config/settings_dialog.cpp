@@ -51,8 +51,8 @@ std::string initialText(double value, std::int16_t width) {
 bool belowLeastSpinLimit(const std::string& text) { return roundHalfEven(textToNumber(text)) < kLeastSpinLimit; }
 
 void refuseLowSpinLimit() {
-    showMessageBox("Για λόγους καλύτερης λειτουργείας|δεν γίνετε να βάλεις λιγότερο|από 20"_cp, 10, 20, 14, 60,
-                   "Εντάξει"_cp, "", "", 15, 2, 15);
+    showMessageBox("Για λόγους καλύτερης λειτουργείας|δεν γίνετε να βάλεις λιγότερο|από 20"_cp, {10, 20, 14, 60},
+                   {"Εντάξει"_cp, "", ""}, {colour::white, colour::green, colour::white});
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ void refuseLowSpinLimit() {
 void runSettingsDialog(const std::string& programDir) {
     TextImage under;
     setTextColors(colour::lightCyan, colour::cyan);
-    openWindow(7, 10, 11, 60, 5, under);
+    openWindow(7, 10, 11, 60, FrameStyle::solid, under);
 
     setTextColors(colour::yellow);
     Settings& current = settings();
@@ -83,7 +83,8 @@ void runSettingsDialog(const std::string& programDir) {
         const Field& f = kFields[field];
         std::int16_t result = editAccepted;
         locateCursor(f.row, f.column);
-        editField(texts[field], f.width, static_cast<std::int16_t>(EditFilter::allowedOnly), 1, 0, result, kDigits, 0);
+        editField(texts[field], f.width, EditFilter::allowedOnly, EditStart::withText, EditEcho::shown, result, kDigits,
+                  0);
         if (result == editEscaped) {
             if (field == 0) {
                 restoreTextRect(7, 10, under);
@@ -107,8 +108,8 @@ void runSettingsDialog(const std::string& programDir) {
     current.lowerSpinLimit = textToInt16(texts[2]).value_or(0);
     current.upperSpinLimit = textToInt16(texts[3]).value_or(0);
 
-    if (showMessageBox("Να σώσω τις αλλαγές στο Configuration αρχείο;"_cp, 10, 10, 13, 70, "Ναι"_cp, "Οχι"_cp, "", 7,
-                       1, 15) == 1)
+    if (showMessageBox("Να σώσω τις αλλαγές στο Configuration αρχείο;"_cp, {10, 10, 13, 70}, {"Ναι"_cp, "Οχι"_cp, ""},
+                       {colour::lightGrey, colour::blue, colour::white}) == 1)
         writeConfiguration(programDir, current);
 
     restoreTextRect(7, 10, under);

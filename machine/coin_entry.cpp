@@ -21,28 +21,28 @@ GameState enterCoins(TextImage& savedScreen) {
     m.lowerPos = {1, 1, 1};
 
     TextImage windowBackground;
-    openWindow(10, 30, 2, 20, 2, windowBackground);
+    openWindow(10, 30, 2, 20, FrameStyle::doubled, windowBackground);
     locateCursor(11, 31);
     printText("Κέρματα:"_cp, false);
 
     std::string text = "40";
     for (;;) {
         std::int16_t result = editAccepted;
-        editField(text, 4, static_cast<std::int16_t>(EditFilter::allowedOnly), 1, 0, result, "1234567890", 0);
+        editField(text, 4, EditFilter::allowedOnly, EditStart::withText, EditEcho::shown, result, "1234567890", 0);
         if (result == editEscaped) {
             restoreTextRect(10, 30, windowBackground);
             return GameState::menu;
         }
         m.coins = textToNumber(text);
         if (m.coins != 0) break;
-        m.lastAnswer = showMessageBox("Δεν μπορείς να παίξεις με 0 κέρματα"_cp, 10, 20, 13, 60, "Εντάξη"_cp, "", "", 0,
-                                      7, 15);
+        m.lastAnswer = showMessageBox("Δεν μπορείς να παίξεις με 0 κέρματα"_cp, {10, 20, 13, 60}, {"Εντάξη"_cp, "", ""},
+                                      {colour::black, colour::lightGrey, colour::white});
         setTextColors(colour::white, colour::cyan);
         locateCursor(11, 39);
     }
 
     restoreTextRect(10, 30, windowBackground);
-    saveTextRect(1, 1, 25, 80, savedScreen);
+    saveTextRect({1, 1, 25, 80}, savedScreen);
     setTrapState(Trap::f1, TrapState::off);
     setScreenMode(ScreenMode::graphics640x480);
     drawGameScreen();

@@ -51,7 +51,7 @@ void runMainMenu(MainMenuEntry entry) {
         locateCursor(25, 1);
         printText(titleBarText(), false);
         setTextColors(colour::black, colour::lightGrey);
-        openWindow(10, 29, 4, 19, 1, menuBackground());
+        openWindow(10, 29, 4, 19, FrameStyle::single, menuBackground());
     }
     for (;;) {
         std::int16_t choice = item::newGame, escaped = 0;
@@ -59,8 +59,8 @@ void runMainMenu(MainMenuEntry entry) {
         machineState().winningPair = 2;
         setTrapState(Trap::f1, TrapState::on);
         seedRandomFromTimeOfDay();
-        runVerticalMenu(choice, static_cast<std::int16_t>(kMainMenuItems.size()), 11, 30, kMainMenuItems, escaped, 15,
-                        2, 0, 7);
+        runVerticalMenu(choice, static_cast<std::int16_t>(kMainMenuItems.size()), 11, 30, kMainMenuItems, escaped,
+                        {colour::white, colour::green, colour::black, colour::lightGrey});
         mouseHide();
         machineState().holdsOffered = false;
 

@@ -80,7 +80,7 @@ void runStartup() {
 
     // The start-up log, kept for the end of the run.
     state.startupCursorRow = cursorRow();
-    saveTextRect(1, 1, 25, 80, state.startupScreen);
+    saveTextRect({1, 1, 25, 80}, state.startupScreen);
 
     buildDesktopImage();
     loadSpriteStore();

@@ -105,8 +105,8 @@ void playOpeningCurtain() {
     for (int i = 1; i <= kCurtainSteps; ++i) {
         if (!left.empty()) restoreTextRect(1, 1, left);
         if (!right.empty()) restoreClippedToColumn80(1, static_cast<std::int16_t>(i + 41), right);
-        saveTextRect(1, 2, 25, static_cast<std::int16_t>(40 - i), left);
-        saveTextRect(1, static_cast<std::int16_t>(i + 41), 25, 80, right);
+        saveTextRect({1, 2, 25, static_cast<std::int16_t>(40 - i)}, left);
+        saveTextRect({1, static_cast<std::int16_t>(i + 41), 25, 80}, right);
         desktopImage()[0] = static_cast<std::uint8_t>(2 * i);
         restoreTextRect(1, static_cast<std::int16_t>(40 - i), desktopImage());
         // In the window every step is a frame of its own.

@@ -12,9 +12,9 @@ namespace {
 
 constexpr int kOverwriteFirstLine = 11, kInsertFirstLine = 5, kCursorLastLine = 12;
 
-bool admitted(unsigned char ch, std::int16_t filter, std::string_view allowed) {
+bool admitted(unsigned char ch, EditFilter filter, std::string_view allowed) {
     if (ch == ' ') return true;
-    switch (static_cast<EditFilter>(filter)) {
+    switch (filter) {
         case EditFilter::printable: return ch >= 34 && ch <= 253;
         case EditFilter::number: return std::string_view("1234567890-.").find(static_cast<char>(ch)) != std::string_view::npos;
         case EditFilter::latin: return ch >= 65 && ch <= 122;
@@ -26,8 +26,9 @@ bool admitted(unsigned char ch, std::int16_t filter, std::string_view allowed) {
 
 }  // namespace
 
-void editField(std::string& text, std::int16_t width, std::int16_t filter, std::int16_t keep, std::int16_t mask,
+void editField(std::string& text, std::int16_t width, EditFilter filter, EditStart start, EditEcho echo,
                std::int16_t& result, std::string_view allowed, std::int16_t maxValue) {
+    const std::int16_t keep = static_cast<std::int16_t>(start), mask = static_cast<std::int16_t>(echo);
     const int row = cursorRow();
     const int c = cursorColumn() + 1;
     const bool masked = mask == 1;
@@ -127,7 +128,7 @@ void editField(std::string& text, std::int16_t width, std::int16_t filter, std::
         int blanks = static_cast<int>(w) - static_cast<int>(text.size()) + 1;
         printText(" " + shown + std::string(static_cast<std::size_t>(blanks > 0 ? blanks : 0), ' '), false);
         if (!masked) locateCursor(row, c, 0);
-        if (static_cast<EditFilter>(filter) == EditFilter::number && textToNumber(text) > maxValue) continue;
+        if (filter == EditFilter::number && textToNumber(text) > maxValue) continue;
         return;
     }
 }

@@ -81,9 +81,9 @@ void drawFrameAt(int ct, int cl, int cb, int cr, int style, int fore, int back, 
     if (shadow >= 0) return;
     auto attribute = static_cast<std::int16_t>(shadow == -1 ? 0 : 8);
     auto fill = [&](int top, int left, int bottom, int right) {
-        fillTextAttr(static_cast<std::int16_t>(top), static_cast<std::int16_t>(left), static_cast<std::int16_t>(bottom),
-                     static_cast<std::int16_t>(right), attribute, static_cast<std::int16_t>(page),
-                     static_cast<std::int16_t>(noWait));
+        fillTextAttr(TextRect{static_cast<std::int16_t>(top), static_cast<std::int16_t>(left),
+                              static_cast<std::int16_t>(bottom), static_cast<std::int16_t>(right)},
+                     attribute, static_cast<std::int16_t>(page), static_cast<RetraceWait>(noWait));
     };
     if (shadow <= -3) {
         fill(ct, cr + 2, cb + 1, cr + 3);
@@ -96,7 +96,8 @@ void drawFrameAt(int ct, int cl, int cb, int cr, int style, int fore, int back, 
 
 }  // namespace
 
-void saveTextRect(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right, TextImage& buffer) {
+void saveTextRect(TextRect rect, TextImage& buffer) {
+    const int top = rect.top, left = rect.left, bottom = rect.bottom, right = rect.right;
     if (top < 1 || bottom > 25 || top > bottom || left < 1 || right > 80 || left > right) return;
     int w = right - left + 1, h = bottom - top + 1;
     auto rowBytes = static_cast<std::size_t>(2 * w);
@@ -120,17 +121,17 @@ void restoreTextRect(std::int16_t row, std::int16_t col, const TextImage& buffer
     markScreenChanged();
 }
 
-void fillTextAttr(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right,
-                  std::int16_t attribute, std::int16_t page, std::int16_t noWait) {
+void fillTextAttr(TextRect rect, std::int16_t attribute, std::int16_t page, RetraceWait wait) {
+    const int top = rect.top, left = rect.left, bottom = rect.bottom, right = rect.right;
     std::uint16_t controller = peekWord(0x463);
     bool mono = controller == 0x3B4;
     std::uint32_t base = mono ? kMonoTextBase : kColourTextBase + static_cast<std::uint32_t>(page) * 4096u;
     // Writing only at the start of a horizontal retrace keeps a CGA from snowing.
-    bool wait = noWait == 0 && !mono;
+    bool retrace = wait == RetraceWait::onColourAdapter && !mono;
     auto status = static_cast<std::uint16_t>(controller + 6);
     for (int row = top; row <= bottom; ++row)
         for (int column = left; column <= right; ++column) {
-            if (wait) {
+            if (retrace) {
                 while (inPort(status) & 1) {
                 }
                 while (!(inPort(status) & 1)) {
@@ -164,21 +165,22 @@ void queryTextColor(std::int16_t& foreground, std::int16_t& background) {
     background = static_cast<std::int16_t>(back);
 }
 
-void drawFrame(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right, std::int16_t style,
-               std::int16_t fore, std::int16_t back, std::int16_t delay, std::int16_t shadow, std::int16_t titleColor,
-               std::string_view title, std::int16_t page, std::int16_t noWait) {
-    int t = top + 1, l = left + 1, b = bottom - 1, r = right - 1;
+void drawFrame(TextRect outer, FrameStyle style, FrameColours colours, std::int16_t delay, Shadow shadow,
+               std::string_view title, std::int16_t page, RetraceWait wait) {
+    int t = outer.top + 1, l = outer.left + 1, b = outer.bottom - 1, r = outer.right - 1;
     int w = r - l + 1, h = b - t + 1;
     if (w < 0 || h < 0) throw invalidArgument("frame smaller than its border");
-    for (const TextRect& step : frameGrowth(static_cast<std::int16_t>(t), static_cast<std::int16_t>(l),
-                                            static_cast<std::int16_t>(b), static_cast<std::int16_t>(r), delay)) {
-        drawFrameAt(step.top, step.left, step.bottom, step.right, style, fore, back, shadow, titleColor, title, page,
-                    noWait);
+    const TextRect interior{static_cast<std::int16_t>(t), static_cast<std::int16_t>(l), static_cast<std::int16_t>(b),
+                            static_cast<std::int16_t>(r)};
+    for (const TextRect& step : frameGrowth(interior, delay)) {
+        drawFrameAt(step.top, step.left, step.bottom, step.right, static_cast<int>(style), colours.fore, colours.back,
+                    static_cast<int>(shadow), colours.title, title, page, static_cast<int>(wait));
         if (delay > 0) waitRetraces(delay);
     }
 }
 
-std::vector<TextRect> frameGrowth(std::int16_t t, std::int16_t l, std::int16_t b, std::int16_t r, std::int16_t delay) {
+std::vector<TextRect> frameGrowth(TextRect interior, std::int16_t delay) {
+    const std::int16_t t = interior.top, l = interior.left, b = interior.bottom, r = interior.right;
     int w = r - l + 1, h = b - t + 1;
     // A frame without inner rows or columns has no centre to grow from.
     if (delay <= 0 || w <= 0 || h <= 0) return {TextRect{t, l, b, r}};
@@ -199,13 +201,14 @@ std::vector<TextRect> frameGrowth(std::int16_t t, std::int16_t l, std::int16_t b
     return steps;
 }
 
-void openWindow(std::int16_t row, std::int16_t col, std::int16_t height, std::int16_t width, std::int16_t style,
+void openWindow(std::int16_t row, std::int16_t col, std::int16_t height, std::int16_t width, FrameStyle style,
                 TextImage& buffer) {
     std::int16_t fore = 0, back = 0;
     queryTextColor(fore, back);
-    saveTextRect(row, col, static_cast<std::int16_t>(row + height + 1), static_cast<std::int16_t>(col + width + 2), buffer);
-    drawFrame(row, col, static_cast<std::int16_t>(row + height), static_cast<std::int16_t>(col + width), style, fore,
-              back, 10, -3, 0, "", 0, 1);
+    saveTextRect({row, col, static_cast<std::int16_t>(row + height + 1), static_cast<std::int16_t>(col + width + 2)},
+                 buffer);
+    drawFrame({row, col, static_cast<std::int16_t>(row + height), static_cast<std::int16_t>(col + width)}, style,
+              {fore, back, 0}, 10, Shadow::greyRight, "", 0, RetraceWait::never);
 }
 
 }  // namespace zarvoni

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/cp737.h"
+#include "runtime/colours.h"
 #include "runtime/screen.h"
 #include "ui/message_box.h"
 
@@ -52,7 +53,7 @@ const std::string& helpText() {
 
 void showHelp() {
     int row = cursorRow(), column = cursorColumn();
-    showMessageBox(helpText(), 3, 5, 22, 76, "", "", "", 7, 4, 15);
+    showMessageBox(helpText(), {3, 5, 22, 76}, {"", "", ""}, {colour::lightGrey, colour::red, colour::white});
     locateCursor(row, column);
 }
 

@@ -41,10 +41,10 @@ void drawButton(const Button& b, int row, bool marked, int textColor, int backCo
 
 }  // namespace
 
-ButtonAnswer showMessageBox(std::string_view text, std::int16_t top, std::int16_t left, std::int16_t bottom,
-                            std::int16_t right, std::string_view label1, std::string_view label2,
-                            std::string_view label3, std::int16_t textColor, std::int16_t backColor,
-                            std::int16_t markColor) {
+ButtonAnswer showMessageBox(std::string_view text, TextRect inner, ButtonLabels labels, BoxColours colours) {
+    const std::int16_t top = inner.top, left = inner.left, bottom = inner.bottom, right = inner.right;
+    const std::string_view label1 = labels.first, label2 = labels.second, label3 = labels.third;
+    const std::int16_t textColor = colours.text, backColor = colours.back, markColor = colours.mark;
     std::int16_t callerFore = 0, callerBack = 0;
     queryTextColor(callerFore, callerBack);
     ButtonAnswer answer = 0;
@@ -88,7 +88,8 @@ ButtonAnswer showMessageBox(std::string_view text, std::int16_t top, std::int16_
         }
     } putBack{static_cast<std::int16_t>(top - 1), static_cast<std::int16_t>(left - 1), background};
     openWindow(static_cast<std::int16_t>(top - 1), static_cast<std::int16_t>(left - 1),
-               static_cast<std::int16_t>(bottom - top + 2), static_cast<std::int16_t>(right - left + 2), 1, background);
+               static_cast<std::int16_t>(bottom - top + 2), static_cast<std::int16_t>(right - left + 2), FrameStyle::single,
+               background);
 
     setTextColors(textColor, backColor);
     locateCursor(bottom - 1, left - 1);

@@ -5,18 +5,26 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ui/gen.h"
+
 namespace zarvoni {
 
 // 0: Esc, or the box could not be shown; 1..3: the button chosen.
 using ButtonAnswer = std::int16_t;
 
-// text: lines separated by "|". (top, left)–(bottom, right): the inner rectangle, the
-// buttons on row bottom. An empty label1 gives one "Ok" button; an empty label2 leaves out
-// buttons 2 and 3. Right moves the marker, Enter chooses, Esc cancels; a left click on a
-// button chooses it. The caller's colours and the screen are as before afterwards.
-ButtonAnswer showMessageBox(std::string_view text, std::int16_t top, std::int16_t left, std::int16_t bottom,
-                            std::int16_t right, std::string_view label1, std::string_view label2,
-                            std::string_view label3, std::int16_t textColor, std::int16_t backColor,
-                            std::int16_t markColor);
+// An empty first label gives one "Ok" button; an empty second leaves out buttons 2 and 3.
+struct ButtonLabels {
+    std::string_view first, second, third;
+};
+struct BoxColours {
+    std::int16_t text = 0, back = 0, mark = 0;
+};
+
+// text: lines separated by "|". inner: the box's inside, the buttons on its bottom row.
+// Right moves the marker, Enter chooses, Esc cancels; a left click on a button chooses it.
+// The caller's colours and the screen are as before afterwards.
+// The original's order: showMessageBox(text, top, left, bottom, right, label1, label2,
+// label3, textColor, backColor, markColor).
+ButtonAnswer showMessageBox(std::string_view text, TextRect inner, ButtonLabels labels, BoxColours colours);
 
 }  // namespace zarvoni

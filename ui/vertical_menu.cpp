@@ -27,8 +27,9 @@ Pointer readPointer() {
 }  // namespace
 
 void runVerticalMenu(std::int16_t& selected, std::int16_t count, std::int16_t top, std::int16_t left,
-                     std::span<const std::string_view> entries, std::int16_t& escaped, std::int16_t markFore,
-                     std::int16_t markBack, std::int16_t itemFore, std::int16_t itemBack) {
+                     std::span<const std::string_view> entries, std::int16_t& escaped, MenuColours colours) {
+    const std::int16_t markFore = colours.markFore, markBack = colours.markBack, itemFore = colours.itemFore,
+                       itemBack = colours.itemBack;
     if (count < 1 || static_cast<std::size_t>(count) > entries.size() || selected < 1 || selected > count)
         throw invalidArgument("menu entries");
     std::int16_t callerFore = 0, callerBack = 0;

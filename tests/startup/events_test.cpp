@@ -188,7 +188,7 @@ TEST_F(ErrorTrap, AfterTheStartupScreenItDrawsTheLogBackFirst) {
         setScreenMode(ScreenMode::text80x25);
         printLog();
         startupState().startupCursorRow = static_cast<std::int16_t>(cursorRow());
-        saveTextRect(1, 1, 25, 80, startupState().startupScreen);
+        saveTextRect({1, 1, 25, 80}, startupState().startupScreen);
         auto log = textMemory();
         // The error strikes in the middle of the game's graphics screen.
         setScreenMode(ScreenMode::graphics640x480);

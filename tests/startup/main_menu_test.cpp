@@ -53,7 +53,7 @@ protected:
         }
         setTextColors(7);
         startupState().startupCursorRow = cursorRow();
-        saveTextRect(1, 1, 25, 80, startupState().startupScreen);
+        saveTextRect({1, 1, 25, 80}, startupState().startupScreen);
         log = textMemory();
     }
 

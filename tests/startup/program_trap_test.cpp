@@ -43,7 +43,7 @@ protected:
         printText("log one", true);
         printText("log two", true);
         startupState().startupCursorRow = cursorRow();
-        saveTextRect(1, 1, 25, 80, startupState().startupScreen);
+        saveTextRect({1, 1, 25, 80}, startupState().startupScreen);
     }
 };
 
@@ -127,7 +127,7 @@ TEST_F(Trap, EndDuringAMessageBoxPutsTheScreenUnderItBackFirst) {
         printText("log two ... ", false);
         backend.waitForIdle();
         backend.call(way.end);
-        EXPECT_EQ(runTrapped([] { showMessageBox("one|two", 10, 10, 14, 70, "Yes", "No", "", 0, 7, 15); }), 0);
+        EXPECT_EQ(runTrapped([] { showMessageBox("one|two", {10, 10, 14, 70}, {"Yes", "No", ""}, {0, 7, 15}); }), 0);
         EXPECT_EQ(rowOf(1), "log one");
         if (way.ownLine) {
             EXPECT_EQ(rowOf(2), "log two ...");

@@ -25,7 +25,8 @@ protected:
                 std::string_view allowed = kDigits, std::int16_t maxValue = 0) {
         locateCursor(5, 10);
         Outcome o{std::move(text)};
-        editField(o.text, width, filter, keep, mask, o.result, allowed, maxValue);
+        editField(o.text, width, static_cast<EditFilter>(filter), static_cast<EditStart>(keep), static_cast<EditEcho>(mask),
+                  o.result, allowed, maxValue);
         return o;
     }
     // The field's row from the bracket on and the cursor column, while it is open.

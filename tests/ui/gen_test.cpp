@@ -17,7 +17,7 @@ TEST_F(Gen, OpenWindowThenRestoreGivesTheScreenBackByteForByte) {
     auto before = textMemorySnapshot();
     setTextColors(0, 7);
     TextImage buffer;
-    openWindow(10, 29, 4, 19, 1, buffer);
+    openWindow(10, 29, 4, 19, FrameStyle::single, buffer);
     ASSERT_EQ(buffer.size(), 2u + 2 * 22 * 6 + 2);
     EXPECT_EQ(buffer[0], 21);
     EXPECT_EQ(buffer[1], 5);
@@ -30,7 +30,7 @@ TEST_F(Gen, OpenWindowDrawsTheFrameInTheCurrentColoursWithARightShadow) {
     fillBusyScreen();
     setTextColors(0, 7);
     TextImage buffer;
-    openWindow(10, 29, 4, 19, 1, buffer);
+    openWindow(10, 29, 4, 19, FrameStyle::single, buffer);
     auto line = [](std::string_view ends, char fill) { return std::string(ends.substr(0, 1)) + std::string(18, fill) + std::string(ends.substr(1)); };
     EXPECT_EQ(cells(10, 29, 20), line("┌┐"_cp, "─"_cp[0]));
     EXPECT_EQ(cells(12, 29, 20), line("││"_cp, ' '));
@@ -54,7 +54,7 @@ TEST_F(Gen, FrameGrowthStepsFollowTheRatioOfTheSides) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         const std::int16_t t = 5, l = 10;
         auto b = static_cast<std::int16_t>(t + c.height - 1), r = static_cast<std::int16_t>(l + c.width - 1);
-        auto steps = frameGrowth(t, l, b, r, 10);
+        auto steps = frameGrowth({t, l, b, r}, 10);
         ASSERT_FALSE(steps.empty());
         EXPECT_EQ(steps.back(), (TextRect{t, l, b, r}));
         for (std::size_t i = 1; i + 1 < steps.size(); ++i) {
@@ -65,18 +65,18 @@ TEST_F(Gen, FrameGrowthStepsFollowTheRatioOfTheSides) {
         }
     }
     // Without a delay, or without an inside, the frame is drawn once at full size.
-    EXPECT_EQ(frameGrowth(5, 10, 7, 27, 0).size(), 1u);
-    EXPECT_EQ(frameGrowth(5, 10, 4, 27, 10).size(), 1u);
+    EXPECT_EQ(frameGrowth({5, 10, 7, 27}, 0).size(), 1u);
+    EXPECT_EQ(frameGrowth({5, 10, 4, 27}, 10).size(), 1u);
 }
 
 TEST_F(Gen, GrowingFrameLeavesNoTraceOfItsSmallerSteps) {
     fillBusyScreen();
     TextImage plain;
-    saveTextRect(1, 1, 25, 80, plain);
-    drawFrame(5, 10, 16, 50, 2, 15, 1, 0, -3, 0, "", 0, 1);
+    saveTextRect({1, 1, 25, 80}, plain);
+    drawFrame({5, 10, 16, 50}, FrameStyle::doubled, {15, 1, 0}, 0, Shadow::greyRight, "", 0, RetraceWait::never);
     auto once = textMemorySnapshot();
     restoreTextRect(1, 1, plain);
-    drawFrame(5, 10, 16, 50, 2, 15, 1, 10, -3, 0, "", 0, 1);
+    drawFrame({5, 10, 16, 50}, FrameStyle::doubled, {15, 1, 0}, 10, Shadow::greyRight, "", 0, RetraceWait::never);
     EXPECT_EQ(textMemorySnapshot(), once);
 }
 
@@ -94,7 +94,8 @@ TEST_F(Gen, FrameStylesUseTheirCornerSideAndEdgeCharacters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
         fillBusyScreen();
-        drawFrame(3, 5, 5, 8, static_cast<std::int16_t>(c.style), 14, 1, 0, 0, 0, "", 0, 1);
+        drawFrame({3, 5, 5, 8}, static_cast<FrameStyle>(c.style), {14, 1, 0}, 0, Shadow::none, "", 0,
+                  RetraceWait::never);
         EXPECT_EQ(cells(3, 5, 4), c.top);
         EXPECT_EQ(cells(4, 5, 4), c.middle);
         EXPECT_EQ(cells(5, 5, 4), c.bottom);
@@ -103,13 +104,14 @@ TEST_F(Gen, FrameStylesUseTheirCornerSideAndEdgeCharacters) {
 }
 
 TEST_F(Gen, TitleIsCutToEndBeforeTheTopRightCorner) {
-    drawFrame(2, 2, 6, 11, 1, 7, 0, 0, 0, 14, "Configuration", 0, 1);  // top line of 10
+    // A top line of 10.
+    drawFrame({2, 2, 6, 11}, FrameStyle::single, {7, 0, 14}, 0, Shadow::none, "Configuration", 0, RetraceWait::never);
     EXPECT_EQ(cells(2, 2, 10), "┌[Config]┐"_cp);
     EXPECT_EQ(attributeOf(2, 3), 0x07);
     EXPECT_EQ(attributeOf(2, 4), 0x0E);
     EXPECT_EQ(attributeOf(2, 9), 0x0E);
     EXPECT_EQ(attributeOf(2, 10), 0x07);
-    drawFrame(8, 2, 10, 11, 1, 7, 0, 0, 0, 14, "Ok", 0, 1);
+    drawFrame({8, 2, 10, 11}, FrameStyle::single, {7, 0, 14}, 0, Shadow::none, "Ok", 0, RetraceWait::never);
     EXPECT_EQ(cells(8, 2, 10), "┌[Ok]────┐"_cp);
 }
 
@@ -126,7 +128,8 @@ TEST_F(Gen, ShadowsDarkenAttributesAndKeepCharacters) {
         SCOPED_TRACE(c.shadow);
         fillBusyScreen();
         auto before = textMemorySnapshot();
-        drawFrame(5, 20, 9, 31, 1, 7, 0, 0, static_cast<std::int16_t>(c.shadow), 0, "", 0, 1);
+        drawFrame({5, 20, 9, 31}, FrameStyle::single, {7, 0, 0}, 0, static_cast<Shadow>(c.shadow), "", 0,
+                  RetraceWait::never);
         EXPECT_EQ(attributeOf(c.row, c.column), c.attribute);
         int i = ((c.row - 1) * 80 + c.column - 1) * 2;
         EXPECT_EQ(readTextCell(c.row, c.column, 0), before[static_cast<std::size_t>(i)]);
@@ -135,7 +138,7 @@ TEST_F(Gen, ShadowsDarkenAttributesAndKeepCharacters) {
     }
     fillBusyScreen();
     auto before = textMemorySnapshot();
-    drawFrame(5, 20, 9, 31, 1, 7, 0, 0, 0, 0, "", 0, 1);
+    drawFrame({5, 20, 9, 31}, FrameStyle::single, {7, 0, 0}, 0, Shadow::none, "", 0, RetraceWait::never);
     EXPECT_EQ(attributeOf(6, 32), before[((6 - 1) * 80 + 31) * 2 + 1]);
 }
 
@@ -173,12 +176,13 @@ TEST_F(Gen, QueryTextColorMeasuresAndLeavesCellAndCursorAlone) {
 TEST_F(Gen, SaveOutsideTheScreenSavesNothing) {
     fillBusyScreen();
     TextImage empty;
-    saveTextRect(24, 1, 26, 10, empty);
+    saveTextRect({24, 1, 26, 10}, empty);
     EXPECT_TRUE(empty.empty());
     TextImage kept{1, 0, 'x', 7, 'y', 7, 0, 0};
     for (auto [t, l, b, r] : {std::array<int, 4>{0, 1, 3, 3}, {1, 0, 3, 3}, {3, 1, 2, 3}, {1, 5, 3, 4}, {1, 70, 3, 81}}) {
-        saveTextRect(static_cast<std::int16_t>(t), static_cast<std::int16_t>(l), static_cast<std::int16_t>(b),
-                     static_cast<std::int16_t>(r), kept);
+        saveTextRect({static_cast<std::int16_t>(t), static_cast<std::int16_t>(l), static_cast<std::int16_t>(b),
+                      static_cast<std::int16_t>(r)},
+                     kept);
         EXPECT_EQ(kept.size(), 8u);
     }
     auto before = textMemorySnapshot();
@@ -191,7 +195,7 @@ TEST_F(Gen, SaveOutsideTheScreenSavesNothing) {
 TEST_F(Gen, RestoreReadsItsWidthFromTheBuffer) {
     fillBusyScreen();
     TextImage image;
-    saveTextRect(1, 1, 2, 10, image);  // 10 × 2
+    saveTextRect({1, 1, 2, 10}, image);  // 10 × 2
     // A narrowed width byte draws the first cells of the buffer as narrower rows.
     image[0] = 4;
     restoreTextRect(20, 1, image);
@@ -209,7 +213,7 @@ TEST_F(Gen, SaveAndRestoreUseMonochromeMemoryInMode7) {
     machine.poke(0x449, 7);
     for (int i = 0; i < 20; i += 2) machine.poke(Pc::kMonoTextBase + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>('a' + i / 2));
     TextImage image;
-    saveTextRect(1, 1, 1, 10, image);
+    saveTextRect({1, 1, 1, 10}, image);
     ASSERT_EQ(image.size(), 24u);
     EXPECT_EQ(image[2], 'a');
     EXPECT_EQ(image[20], 'j');
@@ -226,7 +230,7 @@ TEST(GenAdapters, FillTextAttrWritesTheAdaptersMemoryWithOrWithoutRetraceWait) {
     for (Case c : {Case{Adapter::vga, Pc::kTextBase}, Case{Adapter::cga, Pc::kTextBase}, Case{Adapter::mda, Pc::kMonoTextBase}}) {
         for (std::int16_t noWait : {0, 1}) {
             HeadlessPc hpc(c.adapter);
-            fillTextAttr(3, 79, 3, 82, 0x4E, 0, noWait);
+            fillTextAttr({3, 79, 3, 82}, 0x4E, 0, static_cast<RetraceWait>(noWait));
             // Not clipped: columns past 80 are the first cells of the next row.
             for (std::uint32_t cell : {2u * 80 + 78, 2u * 80 + 79, 3u * 80, 3u * 80 + 1})
                 EXPECT_EQ(hpc.machine.peek(c.base + cell * 2 + 1), 0x4E) << cell;
@@ -235,7 +239,7 @@ TEST(GenAdapters, FillTextAttrWritesTheAdaptersMemoryWithOrWithoutRetraceWait) {
         }
     }
     HeadlessPc vga;
-    fillTextAttr(1, 1, 1, 1, 0x12, 1, 1);  // display page 1
+    fillTextAttr({1, 1, 1, 1}, 0x12, 1, RetraceWait::never);  // display page 1
     EXPECT_EQ(vga.machine.peek(Pc::kTextBase + 4096 + 1), 0x12);
     EXPECT_EQ(vga.machine.peek(Pc::kTextBase + 1), 0x07);
 }

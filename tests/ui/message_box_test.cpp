@@ -22,7 +22,7 @@ protected:
                       std::int16_t right, std::string_view l1, std::string_view l2, std::string_view l3,
                       const std::function<void()>& script) {
         script();
-        return showMessageBox(text, top, left, bottom, right, l1, l2, l3, 15, 1, 14);
+        return showMessageBox(text, {top, left, bottom, right}, {l1, l2, l3}, {15, 1, 14});
     }
     // Runs f inside the box once it has taken every key before it.
     void look(std::function<void()> f) { whenIdle(backend, std::move(f)); }
@@ -89,14 +89,14 @@ TEST_F(MessageBox, TooNarrowOrOffScreenBoxIsNotShown) {
         {0, 10, 9, 60, "", "", ""}, {5, 0, 9, 60, "", "", ""}, {5, 10, 26, 60, "", "", ""}, {5, 10, 9, 81, "", "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(showMessageBox("x", c.top, c.left, c.bottom, c.right, c.l1, c.l2, c.l3, 15, 1, 14), 0);
+        EXPECT_EQ(showMessageBox("x", {c.top, c.left, c.bottom, c.right}, {c.l1, c.l2, c.l3}, {15, 1, 14}), 0);
         EXPECT_EQ(textMemorySnapshot(), before);
         EXPECT_EQ(currentForeground(), 3);
         EXPECT_EQ(currentBackground(), 5);
     }
     // Exactly wide enough is shown: 3 + (2 + 7) = 12 columns.
     enter();
-    EXPECT_EQ(showMessageBox("x", 5, 10, 9, 21, "Ok", "", "", 15, 1, 14), 1);
+    EXPECT_EQ(showMessageBox("x", {5, 10, 9, 21}, {"Ok", "", ""}, {15, 1, 14}), 1);
 }
 
 TEST_F(MessageBox, CaptionDefaults) {
@@ -112,7 +112,7 @@ TEST_F(MessageBox, CaptionDefaults) {
         std::string row;
         look([&] { row = cells(8, 11, 50); });
         enter();
-        EXPECT_EQ(showMessageBox("x", 5, 11, 8, 60, c.l1, c.l2, c.l3, 15, 1, 14), 1);
+        EXPECT_EQ(showMessageBox("x", {5, 11, 8, 60}, {c.l1, c.l2, c.l3}, {15, 1, 14}), 1);
         std::string expected = std::string(static_cast<std::size_t>(c.column - 11), ' ') + std::string(c.button);
         expected.resize(50, ' ');
         EXPECT_EQ(row, expected);
@@ -137,7 +137,7 @@ TEST_F(MessageBox, KeysMoveTheMarkerAndChoose) {
             else backend.key(k);
         }
         std::string_view l2 = c.buttons >= 2 ? "Two" : "", l3 = c.buttons >= 3 ? "Three" : "";
-        EXPECT_EQ(showMessageBox("Question", 5, 10, 9, 70, "One", l2, l3, 15, 1, 14), c.expected)
+        EXPECT_EQ(showMessageBox("Question", {5, 10, 9, 70}, {"One", l2, l3}, {15, 1, 14}), c.expected)
             << c.buttons << " buttons, " << c.keys.size() << " keys";
     }
 }
@@ -156,7 +156,7 @@ TEST_F(MessageBox, MarkerColoursTheBracketsOfTheMarkedButton) {
     backend.extendedKey(kRight);
     look(grab(second));
     backend.key(27);
-    showMessageBox("Question", 10, 10, 13, 70, "One", "Two", "", 15, 1, 14);
+    showMessageBox("Question", {10, 10, 13, 70}, {"One", "Two", ""}, {15, 1, 14});
     EXPECT_EQ(first, (std::vector<int>{0x1E, 0x1E, 0x1F, 0x1E, 0x1E, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F}));
     EXPECT_EQ(second, (std::vector<int>{0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1E, 0x1E, 0x1F, 0x1E, 0x1E}));
 }
@@ -178,7 +178,7 @@ TEST_F(MessageBox, TextLinesSplitAtBars) {
             for (int r = 5; r <= 7; ++r) rows.push_back(trimmed(r));
         });
         enter();
-        showMessageBox(c.text, 5, 10, 9, 60, "", "", "", 15, 1, 14);
+        showMessageBox(c.text, {5, 10, 9, 60}, {"", "", ""}, {15, 1, 14});
         EXPECT_EQ(rows, c.rows) << c.text;
     }
 }
@@ -191,7 +191,7 @@ TEST_F(MessageBox, ScreenShadowIncludedAndColoursAreAsBeforeAfterEveryCall) {
         bool shadowed = false;
         look([&] { shadowed = attributeOf(12, 63) == 8 && attributeOf(14, 63) == 8 && attributeOf(14, 12) == 8; });
         backend.key(key);
-        showMessageBox("Question", 5, 10, 12, 60, "One", "Two", "", 15, 1, 14);
+        showMessageBox("Question", {5, 10, 12, 60}, {"One", "Two", ""}, {15, 1, 14});
         EXPECT_TRUE(shadowed);
         EXPECT_EQ(textMemorySnapshot(), before);
         EXPECT_EQ(currentForeground(), 12);
@@ -216,7 +216,7 @@ TEST_F(MessageBox, LeftClickOnAButtonChoosesIt) {
         backend.call([&machine = machine] { machine.mouseButtons(0); });
         backend.wait(0.05);
         backend.key(27);  // a click beside the buttons chooses nothing
-        EXPECT_EQ(showMessageBox("Question", 10, 10, 13, 70, "One", "Two", "", 15, 1, 14), c.expected) << c.column;
+        EXPECT_EQ(showMessageBox("Question", {10, 10, 13, 70}, {"One", "Two", ""}, {15, 1, 14}), c.expected) << c.column;
         while (!backend.scriptDone()) pollKey();
     }
 }
@@ -227,7 +227,7 @@ TEST_F(MessageBox, ButtonHeldWhenTheBoxOpensIsNoClick) {
     machine.mouseButtons(1);
     backend.wait(0.05);
     backend.key(13);
-    EXPECT_EQ(showMessageBox("Question", 10, 10, 13, 70, "One", "Two", "", 15, 1, 14), 1);
+    EXPECT_EQ(showMessageBox("Question", {10, 10, 13, 70}, {"One", "Two", ""}, {15, 1, 14}), 1);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ protected:
     // Entries on rows 11..13 from column 30; marked white on green, others black on grey.
     Outcome run(std::int16_t selected) {
         Outcome o{selected};
-        runVerticalMenu(o.selected, 3, 11, 30, kEntries, o.escaped, 15, 2, 0, 7);
+        runVerticalMenu(o.selected, 3, 11, 30, kEntries, o.escaped, {15, 2, 0, 7});
         return o;
     }
     // The pointer at a text cell (driver pixels: 8 × 8 a cell), with the left button.
