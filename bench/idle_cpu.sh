@@ -71,5 +71,6 @@ for f in "$(dirname "$program")"/ZARVONI.*; do
     case "$f" in *.CFG) ;; *) cp "$f" "$work/" || exit 1 ;; esac
 done
 printf 'V4.0\r\n 100 \r\n 800 \r\n 70 \r\n 70 \r\n' >"$work/ZARVONI.CFG"
-SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
+mkdir -p "$work/home"
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
     sh "$here/idle_cpu.sh" --inside "$work/$(basename "$program")" "$seconds" "$settle" "$work"

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -90,6 +91,20 @@ public:
     double now_s() { return backend_.now_s(); }
     std::uint32_t ticks() { return timer_.ticks(); }  // BIOS tick count since midnight
     double secondsSinceMidnight() { return timer_.secondsSinceMidnight(); }
+    // When the tick count next changes.
+    double nextTick_s() { return timer_.nextTick_s(); }
+    // The clock as the program itself reads it, for a wait of its own between key polls;
+    // a host that sleeps at a key poll keeps its sleeps short while the program does so.
+    double readClock_s() { return clockRead_s_ = now_s(); }
+    double lastClockRead_s() const { return clockRead_s_; }
+    // The next moment the program has something to do without any input (its one-second
+    // timer; infinity for none): a host that sleeps at a key poll wakes by then.
+    void setNextDue(double t_s) { nextDue_s_ = t_s; }
+    double nextDue_s() const { return nextDue_s_; }
+    // For a host whose clock runs on while it is busy elsewhere (a window presenting a
+    // frame): a busy-wait on the status port then still sees every retrace, each one late
+    // rather than lost, so a wait counted in retraces lasts what it counts.
+    void countEveryRetrace(bool on) { countEveryRetrace_ = on; }
     // Waits until the clock has reached t.
     void waitUntil(double t_s) { backend_.waitUntil(t_s); }
     // A frame boundary: in the window every such step is shown as a frame of its own.
@@ -139,6 +154,11 @@ private:
     Keyboard keyboard_;
     Speaker speaker_;
     Mouse mouse_;
+    double clockRead_s_ = -1;
+    double nextDue_s_ = HUGE_VAL;
+    bool countEveryRetrace_ = false;
+    double statusShown_s_ = -1;  // the time the status port showed last
+    double statusPoll_s_ = 0;
 };
 
 // The one PC of the program. The runtime reaches the hardware through this, as a DOS

@@ -7,25 +7,66 @@
 
 namespace zarvoni {
 
-bool ShownPicture::refresh(Pc& pc, double now_s) {
-    // The VGA blinks the cursor every 16 frames and blinking characters every 32.
-    auto frameNumber = static_cast<std::int64_t>(std::floor(now_s * kFrameHz));
-    bool cursorOn = (frameNumber / 8) % 2 == 0;
-    bool blinkOn = (frameNumber / 16) % 2 == 0;
+namespace {
+
+struct Phases {
+    bool cursorOn, blinkOn;
+};
+
+// The VGA blinks the cursor every 16 frames and blinking characters every 32.
+Phases phasesAt(double now_s) {
+    auto frameNumber = static_cast<std::int64_t>(std::floor(now_s * ShownPicture::kFrameHz));
+    return {(frameNumber / 8) % 2 == 0, (frameNumber / 16) % 2 == 0};
+}
+
+}  // namespace
+
+bool ShownPicture::stale(const Pc& pc, double now_s) const {
+    Phases p = phasesAt(now_s);
     const Pc::Cursor& c = pc.cursor();
     bool cursorMoved = c.row != shownCursor_.row || c.column != shownCursor_.column || c.shown != shownCursor_.shown ||
                        c.firstLine != shownCursor_.firstLine || c.lastLine != shownCursor_.lastLine;
-    bool changed = !shownOnce_ || pc.videoGeneration() != shownGeneration_ || pc.videoMode() != shownMode_ ||
-                   cursorMoved || (pictureHasBlink_ && blinkOn != shownBlinkOn_) ||
-                   (pictureHasCursor_ && cursorOn != shownCursorOn_);
-    if (!changed) return false;
-    pc.render(rgb_, width_, height_, blinkOn, cursorOn);
+    return !shownOnce_ || pc.videoGeneration() != shownGeneration_ || pc.videoMode() != shownMode_ || cursorMoved ||
+           (pictureHasBlink_ && p.blinkOn != shownBlinkOn_) || (pictureHasCursor_ && p.cursorOn != shownCursorOn_);
+}
+
+double ShownPicture::nextTurn_s(double now_s) const {
+    auto frameNumber = static_cast<std::int64_t>(std::floor(now_s * kFrameHz));
+    double next = HUGE_VAL;
+    if (pictureHasCursor_) next = std::min(next, static_cast<double>((frameNumber / 8 + 1) * 8) / kFrameHz);
+    if (pictureHasBlink_) next = std::min(next, static_cast<double>((frameNumber / 16 + 1) * 16) / kFrameHz);
+    return next;
+}
+
+bool ShownPicture::refresh(Pc& pc, double now_s) {
+    if (!stale(pc, now_s)) return false;
+    Phases p = phasesAt(now_s);
+    const Pc::Cursor& c = pc.cursor();
+    bool onlyTheCursorTurned = shownOnce_ && pc.videoGeneration() == shownGeneration_ && pc.videoMode() == shownMode_ &&
+                               c.row == shownCursor_.row && c.column == shownCursor_.column &&
+                               c.shown == shownCursor_.shown && c.firstLine == shownCursor_.firstLine &&
+                               c.lastLine == shownCursor_.lastLine && !pictureHasBlink_ && pictureHasCursor_;
+    std::vector<std::uint8_t>& phase = phases_[p.cursorOn ? 1 : 0];
+    if (!onlyTheCursorTurned) {
+        phases_[0].clear();
+        phases_[1].clear();
+    }
+    if (onlyTheCursorTurned && phase.size() == rgb_.size()) {
+        int top = std::clamp(c.row, 0, 24) * 16;
+        std::size_t from = static_cast<std::size_t>(top) * width_ * 3, count = static_cast<std::size_t>(16) * width_ * 3;
+        std::copy_n(phase.begin() + static_cast<std::ptrdiff_t>(from), count, rgb_.begin() + static_cast<std::ptrdiff_t>(from));
+        changedRows_ = {top, top + 16};
+    } else {
+        pc.render(rgb_, width_, height_, p.blinkOn, p.cursorOn);
+        changedRows_ = {0, height_};
+        if (pc.videoMode() == VideoMode::text80x25) phase = rgb_;
+    }
     shownOnce_ = true;
     shownGeneration_ = pc.videoGeneration();
     shownMode_ = pc.videoMode();
     shownCursor_ = c;
-    shownBlinkOn_ = blinkOn;
-    shownCursorOn_ = cursorOn;
+    shownBlinkOn_ = p.blinkOn;
+    shownCursorOn_ = p.cursorOn;
     bool text = shownMode_ == VideoMode::text80x25;
     pictureHasCursor_ = text && c.shown && c.firstLine <= c.lastLine;
     pictureHasBlink_ = false;

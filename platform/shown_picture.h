@@ -15,10 +15,24 @@ public:
     static constexpr double kFrameHz = 70.0;  // the VGA's refresh in the text and 320 × 200 modes
 
     // Renders the picture into rgb() when it differs from the one last rendered; returns
-    // whether it did.
+    // whether it did, and changedRows() which rows it may have changed. A turn of the cursor's
+    // blink alone takes the cursor's row from that phase's picture when it has been rendered
+    // once, so a waiting screen with a blinking cursor costs a row, not a screen.
     bool refresh(Pc& pc, double now_s);
+    struct Rows {
+        int first = 0, end = 0;  // [first, end) in pixel rows
+    };
+    Rows changedRows() const { return changedRows_; }
+    // Whether refresh would render now.
+    bool stale(const Pc& pc, double now_s) const;
+    // When a blink phase of the picture next turns by itself (infinity: it has none).
+    double nextTurn_s(double now_s) const;
     // The picture could not be shown: the next refresh renders it again.
-    void forget() { shownOnce_ = false; }
+    void forget() {
+        shownOnce_ = false;
+        phases_[0].clear();
+        phases_[1].clear();
+    }
     const std::vector<std::uint8_t>& rgb() const { return rgb_; }  // 3 bytes a pixel
     int width() const { return width_; }
     int height() const { return height_; }
@@ -32,6 +46,8 @@ private:
     VideoMode shownMode_ = VideoMode::text80x25;
     bool shownBlinkOn_ = true, shownCursorOn_ = true;
     bool pictureHasBlink_ = false, pictureHasCursor_ = false;
+    std::vector<std::uint8_t> phases_[2];  // the same contents with the cursor off, on
+    Rows changedRows_{};
 };
 
 // The pointer at a point of the shown picture (fractions of its width and height, 0 to 1)

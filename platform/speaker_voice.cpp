@@ -61,10 +61,18 @@ void SpeakerVoice::render(float* out, int count) {
             phase_ += dt;
             phase_ -= std::floor(phase_);
         }
-        lowpass_ += lowpassCoefficient_ * (value * gain_ * kLevel - lowpass_);
+        if (volume_ != volumeTarget_)
+            volume_ = volume_ < volumeTarget_ ? std::min(volumeTarget_, volume_ + gainStep_) : std::max(volumeTarget_, volume_ - gainStep_);
+        lowpass_ += lowpassCoefficient_ * (value * gain_ * volume_ * kLevel - lowpass_);
         out[i] = static_cast<float>(lowpass_);
     }
     position_ += count;
+}
+
+void SpeakerVoice::setVolume(int percent) {
+    volume_percent_ = std::clamp(percent, 0, 100);
+    double fraction = volume_percent_ / 100.0;
+    volumeTarget_ = fraction * fraction;
 }
 
 }  // namespace zarvoni

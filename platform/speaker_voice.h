@@ -26,6 +26,12 @@ public:
     // Fills count mono samples in [-1, 1] and moves the timeline on.
     void render(float* out, int count);
 
+    // The player's volume, 0..100 %; 100 is kLevel. The level follows the square of the
+    // percentage, near enough to how loudness is heard, and glides to a new volume within
+    // kRamp_s so a change never clicks.
+    void setVolume(int percent);
+    int volume_percent() const { return volume_percent_; }
+
     static constexpr double kLevel = 0.125;      // peak amplitude: well below full scale
     static constexpr double kRamp_s = 0.002;     // fade in and out where sound starts and stops
     static constexpr double kCutoff_hz = 6000;   // softens the upper harmonics
@@ -48,6 +54,9 @@ private:
     double gainStep_ = 0;
     double lowpass_ = 0;     // one-pole filter state
     double lowpassCoefficient_ = 0;
+    int volume_percent_ = 100;
+    double volume_ = 1;        // what sounds now, gliding to volumeTarget_
+    double volumeTarget_ = 1;
 };
 
 }  // namespace zarvoni

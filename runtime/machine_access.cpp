@@ -38,7 +38,7 @@ void callInterrupt(int number, Registers& registers) {
     registers.dx = r.dx;
 }
 
-double clockNow_s() { return pc().now_s(); }
+double clockNow_s() { return pc().readClock_s(); }
 double secondsSinceMidnight() { return pc().secondsSinceMidnight(); }
 void waitUntil(double t_s) { pc().waitUntil(t_s); }
 void frameStep() { pc().frame(); }

@@ -1,6 +1,7 @@
 #include "runtime/traps.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "platform/pc.h"
@@ -36,6 +37,10 @@ struct Traps {
     Traps& operator=(const Traps&) = delete;
 
     TrapSlot& slot(Trap trap) { return slots[static_cast<std::size_t>(trap)]; }
+    // A host that sleeps at key polls wakes for the timer.
+    void tellTheMachine() {
+        machine->setNextDue(slot(Trap::timer).state == TrapState::on ? nextTimer_s : HUGE_VAL);
+    }
 
     Pc* machine;
     std::array<TrapSlot, 3> slots{};
@@ -57,6 +62,7 @@ void setTrapState(Trap trap, TrapState state) {
         t.nextTimer_s = t.machine->now_s() + 1.0;
     if (state == TrapState::off) slot.latched = false;
     slot.state = state;
+    t.tellTheMachine();
 }
 
 TrapState trapState(Trap trap) { return traps().slot(trap).state; }
@@ -71,6 +77,7 @@ void serviceTraps() {
             timer.latched = true;
             t.nextTimer_s += 1.0;
             if (t.nextTimer_s <= now) t.nextTimer_s = now + 1.0;
+            t.tellTheMachine();
         }
     }
     for (bool ran = true; ran;) {

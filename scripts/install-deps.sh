@@ -11,7 +11,7 @@ web=(emscripten node-acorn)
 package=(dpkg-dev)
 tests=(
   libgif-dev libgtest-dev libbenchmark-dev
-  xvfb xdotool imagemagick python3-pil clang libclang-rt-14-dev
+  xvfb xdotool evilwm imagemagick python3-pil clang libclang-rt-14-dev
   appstream desktop-file-utils passwd x11-utils
   chromium chromium-driver python3-selenium
 )

@@ -1,25 +1,53 @@
 // zarvoni: the game in a window. Runs the program on the emulated PC with the SDL window,
 // keyboard, mouse and speaker; at the end writes the last text screen (UTF-8) to standard
 // output, where DOS would have left it on the screen, and exits with the program's code.
+// A bad command line ends the run with exit code 2 before the window opens.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "apps/window/command_line.h"
 #include "apps/window/window_backend.h"
+#include "apps/window/window_options.h"
 #include "platform/pc.h"
 #include "runtime/screen.h"
 #include "startup/program.h"
 
 using namespace zarvoni;
 
-int main() {
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
+    CommandLineResult command = parseCommandLine(args);
+    if (!command.error.empty()) {
+        std::fprintf(stderr, "%s\n", command.error.c_str());
+        return kBadCommandLineExitCode;
+    }
+    if (command.options.showHelp || command.options.showVersion) {
+        std::string text = command.options.showHelp ? usageText() : versionText();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
+    // The port's own options: as remembered, with the command line's over them for this run.
+    std::string optionsPath = windowOptionsPath([](const char* name) -> const char* { return std::getenv(name); });
+    std::string message;
+    WindowOptions remembered = loadWindowOptions(optionsPath, message);
+    // A damaged file is left as it is for the player to mend: nothing is written over it.
+    bool keepTheFile = !message.empty() || optionsPath.empty();
+    if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+    WindowOptions started = withCommandLine(remembered, command.options);
     std::unique_ptr<WindowBackend> backend;
     try {
-        backend = std::make_unique<WindowBackend>();
+        backend = std::make_unique<WindowBackend>(started);
     } catch (const WindowUnavailable& e) {
         std::fprintf(stderr, "zarvoni: cannot open the window: %s\n", e.what());
         return 1;
     }
+    // As the window really opened (a size too large for the desktop made smaller).
+    WindowOptions opened = backend->options();
     Pc machine(*backend, Adapter::vga);
     PcScope scope(machine);
     machine.installMouse(MouseDriver::present);
@@ -32,5 +60,8 @@ int main() {
     std::string screen = machine.textScreenUtf8();
     std::fwrite(screen.data(), 1, screen.size(), stdout);
     std::fflush(stdout);
+    WindowOptions remember = optionsToRemember(remembered, opened, backend->options(), command.options);
+    if (!keepTheFile && remember != remembered && !saveWindowOptions(optionsPath, remember, message))
+        std::fprintf(stderr, "%s\n", message.c_str());
     return code;
 }

@@ -2,10 +2,14 @@
 #include "apps/window/window_icon.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -13,6 +17,7 @@
 #include "platform/cp737.h"
 #include "platform/errors.h"
 #include "platform/named_keys.h"
+#include "platform/png_writer.h"
 #include "platform/shown_picture.h"
 
 namespace zarvoni {
@@ -102,43 +107,147 @@ void WindowBackend::SdlDeleter::operator()(SDL_Window* w) const { SDL_DestroyWin
 void WindowBackend::SdlDeleter::operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 void WindowBackend::SdlDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 
-WindowBackend::WindowBackend() : start_(std::chrono::steady_clock::now()), timeOfDayAtStart_s_(localSecondsSinceMidnight()) {
+WindowBackend::WindowBackend(const WindowOptions& settings) : start_(std::chrono::steady_clock::now()), timeOfDayAtStart_s_(localSecondsSinceMidnight()) {
     // Ctrl+C must reach the program as a request, not as SDL's own quit handling.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw WindowUnavailable(SDL_GetError());
-    window_.reset(SDL_CreateWindow("Zarvoni", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    fullScreen_ = settings.fullScreen;
+    scaling_ = settings.scaling;
+    volume_percent_ = std::clamp(settings.volume_percent, 0, 100);
+    int width = std::max(settings.width, kMinWidth), height = std::max(settings.height, kMinHeight);
+    std::optional<int> x = settings.x, y = settings.y;
+    if (SDL_Rect usable{}; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        if (width > usable.w || height > usable.h) {
+            // Too large for the desktop: the largest whole multiple of 640 × 480 that fits.
+            int scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
+            width = 640 * scale;
+            height = 480 * scale;
+        }
+        // A place remembered from a display that is gone, or no longer that large: centred.
+        SDL_Rect placed{x.value_or(0), y.value_or(0), width, height}, seen{};
+        bool onSomeDisplay = false;
+        for (int d = 0; d < SDL_GetNumVideoDisplays() && x && y; ++d)
+            if (SDL_Rect bounds{}; SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_IntersectRect(&placed, &bounds, &seen) &&
+                                   seen.w >= 64 && seen.h >= 64)
+                onSomeDisplay = true;
+        if (!onSomeDisplay) x = y = std::nullopt;
+    }
+    window_.reset(SDL_CreateWindow("Zarvoni", x.value_or(SDL_WINDOWPOS_CENTERED), y.value_or(SDL_WINDOWPOS_CENTERED),
+                                   width, height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                       (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
     if (!window_) {
         std::string why = SDL_GetError();
         SDL_Quit();
         throw WindowUnavailable(why);
     }
-    SDL_SetWindowMinimumSize(window_.get(), 320, 240);
+    SDL_SetWindowMinimumSize(window_.get(), kMinWidth, kMinHeight);
     showWindowIcon(window_.get());
-    // No vsync: the program's own pace is 70 frames a second, whatever the display's rate.
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_TARGETTEXTURE));
-    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && openGlIsSoftware(renderer_.get())) {
-        // OpenGL drawn by the CPU (no GPU, a virtual machine, a remote or virtual display)
-        // costs far more per frame than SDL's own blitting straight to the window.
+    // A renderer on a GPU presents at the display's refresh. OpenGL drawn by the CPU (no
+    // GPU, a virtual machine, a remote or virtual display) costs far more per frame than
+    // scaling the picture here into the window's surface, only where it changed. A renderer
+    // named in SDL_RENDER_DRIVER is used as it is, "software" meaning the window's surface.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    bool askedSoftware = asked && std::strcmp(asked, "software") == 0;
+    if (!askedSoftware)
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+    SDL_RendererInfo info{};
+    if (renderer_) SDL_GetRendererInfo(renderer_.get(), &info);
+    bool software = !renderer_ || (info.flags & SDL_RENDERER_SOFTWARE) || (!asked && openGlIsSoftware(renderer_.get()));
+    if (software) {
         renderer_.reset();
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
-        if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+        surfacePath_ = SDL_GetWindowSurface(window_.get()) != nullptr;
+        if (!surfacePath_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
     }
-    if (!renderer_) {
+    if (!renderer_ && !surfacePath_) {
         std::string why = SDL_GetError();
         window_.reset();
         SDL_Quit();
         throw WindowUnavailable(why);
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_.get(), &info);
-    sharpUsable_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    if (renderer_) {
+        SDL_GetRendererInfo(renderer_.get(), &info);
+        sharpUsable_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    if (vsync_) {
+        // Frames go out at the display's rate; the program's steps keep their 70 Hz.
+        SDL_DisplayMode mode{};
+        int display = SDL_GetWindowDisplayIndex(window_.get());
+        if (display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+            presentPeriod_s_ = 1.0 / mode.refresh_rate;
+        else
+            presentPeriod_s_ = 1.0 / 60;
+    }
     wakeEvent_ = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     installInterruptHandlers();
+    windowedWidth_ = width;
+    windowedHeight_ = height;
+    noteWindowedGeometry();
     openAudio();
+}
+
+WindowOptions WindowBackend::options() const {
+    WindowOptions o;
+    o.fullScreen = fullScreen_;
+    o.width = windowedWidth_;
+    o.height = windowedHeight_;
+    o.x = windowedX_;
+    o.y = windowedY_;
+    o.volume_percent = volume_percent_;
+    o.scaling = scaling_;
+    return o;
+}
+
+void WindowBackend::noteWindowedGeometry() {
+    Uint32 flags = SDL_GetWindowFlags(window_.get());
+    if (fullScreen_ || (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
+        return;
+    int w = 0, h = 0, x = 0, y = 0;
+    SDL_GetWindowSize(window_.get(), &w, &h);
+    SDL_GetWindowPosition(window_.get(), &x, &y);
+    if (w > 0 && h > 0) {
+        windowedWidth_ = w;
+        windowedHeight_ = h;
+    }
+    windowedX_ = x;
+    windowedY_ = y;
+}
+
+void WindowBackend::noteInTitle(const std::string& note, double seconds) {
+    std::string title = "Zarvoni - " + note;
+    SDL_SetWindowTitle(window_.get(), title.c_str());
+    titleRestore_s_ = now_s() + seconds;
+}
+
+void WindowBackend::changeVolume(int step_percent) {
+    volume_percent_ = std::clamp(volume_percent_ + step_percent, 0, 100);
+    if (audioDevice_ != 0) {
+        std::lock_guard lock(audioMutex_);
+        voice_->setVolume(volume_percent_);
+    }
+    noteInTitle("volume " + std::to_string(volume_percent_) + " %" + (audioDevice_ != 0 ? "" : " (no sound device)"), 2.0);
+}
+
+void WindowBackend::takeScreenshot() {
+    if (!pc_) return;
+    auto frameNumber = static_cast<std::int64_t>(std::floor(now_s() * kFrameHz));
+    std::vector<std::uint8_t> rgb;
+    int w = 0, h = 0;
+    pc_->render(rgb, w, h, (frameNumber / 16) % 2 == 0, (frameNumber / 8) % 2 == 0);
+    std::string message;
+    std::string folder = picturesDirectory([](const char* name) -> const char* { return std::getenv(name); });
+    std::string path = folder.empty() ? "" : reserveScreenshotName(folder, static_cast<long long>(std::time(nullptr)), message);
+    if (folder.empty()) message = "no home folder";
+    if (!path.empty() && !writePng(path, rgb, w, h)) {
+        unlink(path.c_str());
+        message = "cannot write " + path;
+        path.clear();
+    }
+    noteInTitle(path.empty() ? "no screenshot: " + message : "screenshot saved as " + path, 5.0);
 }
 
 WindowBackend::~WindowBackend() {
@@ -162,6 +271,10 @@ void WindowBackend::handleEvents(int timeout_ms) {
     SDL_Event e;
     if (timeout_ms > 0 && SDL_WaitEventTimeout(&e, timeout_ms)) handleEvent(e);
     while (SDL_PollEvent(&e)) handleEvent(e);
+    if (now_s() >= titleRestore_s_) {
+        SDL_SetWindowTitle(window_.get(), "Zarvoni");
+        titleRestore_s_ = HUGE_VAL;
+    }
     if (interruptRequested && !quitPending_) {
         quitPending_ = true;
         SDL_HideWindow(window_.get());
@@ -179,6 +292,8 @@ void WindowBackend::handleEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
                 forcePresent_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
+                noteWindowedGeometry();
             break;
         case SDL_KEYDOWN: handleKey(e); break;
         case SDL_TEXTINPUT:
@@ -212,10 +327,20 @@ void WindowBackend::handleKey(const SDL_Event& e) {
     std::uint16_t mod = e.key.keysym.mod;
     if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
         if (!e.key.repeat) {
+            noteWindowedGeometry();
             fullScreen_ = !fullScreen_;
             SDL_SetWindowFullscreen(window_.get(), fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             forcePresent_ = true;
         }
+        return;
+    }
+    // The port's own keys, which the game does not use.
+    if (mod & KMOD_CTRL) {
+        if (key == SDLK_PLUS || key == SDLK_EQUALS || key == SDLK_KP_PLUS) return changeVolume(kVolumeStep_percent);
+        if (key == SDLK_MINUS || key == SDLK_KP_MINUS) return changeVolume(-kVolumeStep_percent);
+    }
+    if (key == SDLK_PRINTSCREEN) {
+        if (!e.key.repeat) takeScreenshot();
         return;
     }
     // Everything that types a character arrives as text input instead, so a key press is
@@ -235,7 +360,7 @@ void WindowBackend::handleMouseMotion(int x_window, int y_window) {
     if (!pc_) return;
     int windowW = 0, windowH = 0, outputW = 0, outputH = 0;
     SDL_GetWindowSize(window_.get(), &windowW, &windowH);
-    SDL_GetRendererOutputSize(renderer_.get(), &outputW, &outputH);
+    outputSize(outputW, outputH);
     if (windowW <= 0 || windowH <= 0) return;
     double x = static_cast<double>(x_window) * outputW / windowW;
     double y = static_cast<double>(y_window) * outputH / windowH;
@@ -259,40 +384,122 @@ void WindowBackend::throwIfQuit() {
 // ---- the picture -------------------------------------------------------------------------
 
 void WindowBackend::present(bool force) {
-    if (!pc_ || !renderer_) return;
-    bool changed = shown_.refresh(*pc_, now_s());
-    if (!changed && !force && !forcePresent_) return;
-    if (changed) {
+    if (!pc_) return;
+    bool whole = force || forcePresent_;
+    Area changed{};
+    if (shown_.refresh(*pc_, now_s())) {
         int w = shown_.width(), h = shown_.height();
-        if (!picture_ || w != pictureWidth_ || h != pictureHeight_) {
-            // 32-bit pixels: the renderers' own format, so no conversion at every blit.
-            picture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h));
-            if (!picture_) {
-                shown_.forget();
-                return;
-            }
-            SDL_SetTextureScaleMode(picture_.get(), sharpUsable_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-            pictureWidth_ = w;
-            pictureHeight_ = h;
-            sharp_.reset();
-        }
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) == 0) {
-            const std::uint8_t* in = shown_.rgb().data();
-            for (int y = 0; y < h; ++y) {
-                auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
-                for (int x = 0; x < w; ++x, in += 3) row[x] = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
-            }
-            SDL_UnlockTexture(picture_.get());
-        }
+        if (w != pictureWidth_ || h != pictureHeight_) whole = true;
+        changed = updatePixels(shown_.rgb(), w, h, shown_.changedRows().first, shown_.changedRows().end);
     }
+    // Nothing presented when nothing changed on the screen.
+    if (!whole && changed.empty()) return;
     forcePresent_ = false;
-    drawPicture();
+    if (surfacePath_) drawToSurface(changed, whole);
+    else drawWithRenderer(changed, whole);
 }
 
-void WindowBackend::drawPicture() {
+WindowBackend::Area WindowBackend::updatePixels(const std::vector<std::uint8_t>& rgb, int width, int height, int firstRow,
+                                                int endRow) {
+    std::size_t count = static_cast<std::size_t>(width) * height;
+    bool fresh = width != pictureWidth_ || height != pictureHeight_ || pixels_.size() != count;
+    if (fresh) {
+        pixels_.assign(count, 0);
+        pictureWidth_ = width;
+        pictureHeight_ = height;
+    }
+    // Packs and compares in one pass: the changed rows, and the changed columns within them.
+    if (fresh) {
+        firstRow = 0;
+        endRow = height;
+    }
+    int top = height, bottom = -1, left = width, right = -1;
+    const std::uint8_t* in = rgb.data() + static_cast<std::size_t>(firstRow) * width * 3;
+    for (int y = firstRow; y < std::min(endRow, height); ++y) {
+        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width;
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x, in += 3) {
+            std::uint32_t v = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+            if (v == row[x] && !fresh) continue;
+            row[x] = v;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) continue;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (bottom < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+void WindowBackend::outputSize(int& width, int& height) {
+    width = height = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
+    else SDL_GetWindowSizeInPixels(window_.get(), &width, &height);
+}
+
+void WindowBackend::drawToSurface(const Area& changed, bool whole) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (!surface || pixels_.empty()) return;
+    SDL_Rect r = letterbox(surface->w, surface->h);
+    if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_ || r.x != surfaceTarget_.x || r.y != surfaceTarget_.y ||
+        r.w != surfaceTarget_.w || r.h != surfaceTarget_.h)
+        whole = true;
+    surfaceWidth_ = surface->w;
+    surfaceHeight_ = surface->h;
+    surfaceTarget_ = {r.x, r.y, r.w, r.h};
+    scaler_.configure(pictureWidth_, pictureHeight_, r.w, r.h, scaling_ == Scaling::smooth);
+    SharpScaler::Span xs{0, r.w}, ys{0, r.h};
+    if (!whole) {
+        xs = scaler_.targetColumns({changed.x, changed.x + changed.w});
+        ys = scaler_.targetRows({changed.y, changed.y + changed.h});
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    auto* base = static_cast<std::uint8_t*>(surface->pixels);
+    Uint32 format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        // The X server's own layout: scaled straight into the surface.
+        auto* target = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(r.y) * surface->pitch) + r.x;
+        scaler_.scale(pixels_.data(), target, surface->pitch / 4, xs, ys);
+    } else if (xs.end > xs.first && ys.end > ys.first) {
+        // Any other layout: scaled into 0x00RRGGBB first, then converted.
+        int w = xs.end - xs.first, h = ys.end - ys.first;
+        converted_.resize(static_cast<std::size_t>(w) * h);
+        std::uint32_t* scratch = converted_.data() - static_cast<std::ptrdiff_t>(ys.first) * w - xs.first;
+        scaler_.scale(pixels_.data(), scratch, w, xs, ys);
+        std::uint8_t* dst = base + static_cast<std::ptrdiff_t>(r.y + ys.first) * surface->pitch +
+                            static_cast<std::ptrdiff_t>(r.x + xs.first) * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, converted_.data(), w * 4, format, dst, surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_Rect sent = whole ? SDL_Rect{0, 0, surface->w, surface->h}
+                          : SDL_Rect{r.x + xs.first, r.y + ys.first, xs.end - xs.first, ys.end - ys.first};
+    if (sent.w > 0 && sent.h > 0) SDL_UpdateWindowSurfaceRects(window_.get(), &sent, 1);
+}
+
+void WindowBackend::drawWithRenderer(const Area& changed, bool whole) {
     SDL_Renderer* r = renderer_.get();
+    if (!picture_ || whole) {
+        int w = 0, h = 0;
+        if (picture_) SDL_QueryTexture(picture_.get(), nullptr, nullptr, &w, &h);
+        if (!picture_ || w != pictureWidth_ || h != pictureHeight_) {
+            // 32-bit pixels: the renderers' own format, so no conversion at every blit.
+            picture_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pictureWidth_,
+                                             pictureHeight_));
+            if (!picture_) return;
+            SDL_SetTextureScaleMode(picture_.get(), sharpUsable_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+            sharp_.reset();
+        }
+        SDL_UpdateTexture(picture_.get(), nullptr, pixels_.data(), pictureWidth_ * 4);
+    } else if (!changed.empty()) {
+        SDL_Rect area{changed.x, changed.y, changed.w, changed.h};
+        SDL_UpdateTexture(picture_.get(), &area, pixels_.data() + static_cast<std::size_t>(changed.y) * pictureWidth_ + changed.x,
+                          pictureWidth_ * 4);
+    }
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     int outputW = 0, outputH = 0;
@@ -302,7 +509,8 @@ void WindowBackend::drawPicture() {
     // the window's size smoothly, so cells stay crisp and evenly sized at any size.
     int kx = std::max(1, (target.w + pictureWidth_ - 1) / std::max(1, pictureWidth_));
     int ky = std::max(1, (target.h + pictureHeight_ - 1) / std::max(1, pictureHeight_));
-    bool sharp = sharpUsable_;
+    bool sharp = sharpUsable_ && scaling_ == Scaling::sharp;
+    SDL_SetTextureScaleMode(picture_.get(), sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     if (sharp && (!sharp_ || sharpWidth_ != pictureWidth_ * kx || sharpHeight_ != pictureHeight_ * ky)) {
         sharp_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, pictureWidth_ * kx,
                                        pictureHeight_ * ky));
@@ -327,6 +535,14 @@ void WindowBackend::drawPicture() {
 
 // ---- time --------------------------------------------------------------------------------
 
+double WindowBackend::nextWake_s() {
+    if (!pc_) return nextPresent_s_;
+    double t = now_s();
+    // A picture not shown yet goes out at the next present; a blink at its next turn.
+    double picture = forcePresent_ || shown_.stale(*pc_, t) ? nextPresent_s_ : shown_.nextTurn_s(t);
+    return std::min(picture, titleRestore_s_);
+}
+
 void WindowBackend::takeInput() { handleEvents(0); }
 
 void WindowBackend::sleepFor(double seconds, Sleep kind) {
@@ -347,11 +563,41 @@ void WindowBackend::checkQuit() { throwIfQuit(); }
 // ---- the speaker -------------------------------------------------------------------------
 
 void WindowBackend::openAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    // The sound libraries underneath (ALSA, PulseAudio) write their own complaints to the
+    // terminal when there is no sound card; the player gets one line of ours instead.
+    struct QuietStderr {
+        int saved = -1;
+        QuietStderr() {
+            std::fflush(stderr);
+            int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (null < 0) return;
+            saved = dup(2);
+            dup2(null, 2);
+            close(null);
+        }
+        ~QuietStderr() {
+            if (saved < 0) return;
+            std::fflush(stderr);
+            dup2(saved, 2);
+            close(saved);
+        }
+    };
+    auto silent = [](const std::string& why) {
+        std::fprintf(stderr, "zarvoni: no sound (%s); the game plays on in silence\n", why.c_str());
+    };
+    const char* asked = SDL_getenv("SDL_AUDIODRIVER");
+    std::string why;
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) why = SDL_GetError();
+    }
+    if (!why.empty()) return silent(why.empty() ? "no audio device" : why);
     const char* driver = SDL_GetCurrentAudioDriver();
-    // The dummy driver plays to nobody: keep time on the clock instead.
+    // The dummy driver plays to nobody: keep time on the clock instead (asked for by name,
+    // it needs no word).
     if (!driver || std::strcmp(driver, "dummy") == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (!asked || std::strcmp(asked, "dummy") != 0) silent("no audio device");
         return;
     }
     SDL_AudioSpec want{};
@@ -362,14 +608,20 @@ void WindowBackend::openAudio() {
     want.callback = &WindowBackend::audioCallback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    SDL_AudioDeviceID device = 0;
+    {
+        QuietStderr quiet;
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (device == 0) why = SDL_GetError();
+    }
     if (device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return silent(why.empty() ? "no audio device" : why);
     }
     {
         std::lock_guard lock(audioMutex_);
         voice_ = std::make_unique<SpeakerVoice>(have.freq);
+        voice_->setVolume(volume_percent_);
         chunk_ = have.samples > 0 ? have.samples : kAudioChunk;
     }
     audioDevice_ = device;

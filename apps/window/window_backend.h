@@ -2,21 +2,31 @@
 // speaker through SDL audio, on the real monotonic clock.
 //
 // One thread runs the program; it reaches the host only through the Backend calls, which
-// handle the window's events and present a frame when one is due. Waits sleep, so a program
-// polling an empty keyboard costs next to nothing. The audio device's callback runs on SDL's
-// audio thread and only renders the tones queued for it.
+// handle the window's events and present a frame when one is due. Waits sleep until the next
+// input, the next change of the picture (a blink, a frame drawn) or the program's timer, so a
+// program polling an empty keyboard costs next to nothing. The audio device's callback runs
+// on SDL's audio thread and only renders the tones queued for it.
+//
+// Two ways of showing the picture: with a GPU, SDL's renderer scales it and presents at the
+// display's refresh (vsync); without one (OpenGL drawn by the CPU, a virtual or remote
+// display) the picture is scaled here straight into the window's surface, and only the part
+// that changed is scaled and sent.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "apps/window/sharp_scaler.h"
+#include "apps/window/window_options.h"
 #include "platform/paced_backend.h"
 #include "platform/pc.h"
 #include "platform/shown_picture.h"
@@ -38,12 +48,14 @@ public:
 
 class WindowBackend : public PacedBackend {
 public:
-    WindowBackend();
+    // Opens the window as the options say (the remembered ones with the command line's).
+    explicit WindowBackend(const WindowOptions& options = {});
+    // The options as they are now: the window's size and place when it was last not full
+    // screen, full screen, the volume and the scaling.
+    WindowOptions options() const;
     ~WindowBackend() override;
     WindowBackend(const WindowBackend&) = delete;
     WindowBackend& operator=(const WindowBackend&) = delete;
-
-    // True when the speaker plays through an audio device, false when tones only keep time.
 
     // Backend
     double now_s() override;
@@ -55,6 +67,9 @@ public:
 
     static constexpr int kSampleRate_hz = 48000;
     static constexpr int kAudioChunk = 512;   // about 11 ms a callback
+    static constexpr int kMinWidth = 320, kMinHeight = 240;
+    // The longest sleep with nothing due: an interrupt from the terminal is seen by then.
+    static constexpr double kLongestSleep_s = 0.5;
 
 private:
     struct SdlDeleter {
@@ -70,14 +85,32 @@ private:
     void handleMouseMotion(int x_window, int y_window);
     void throwIfQuit();
     void present(bool force);
-    void drawPicture();
+    struct Area {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool empty() const { return w <= 0 || h <= 0; }
+    };
+    // Packs rows [firstRow, endRow) of the rendered picture into pixels_ and returns the
+    // area that changed.
+    Area updatePixels(const std::vector<std::uint8_t>& rgb, int width, int height, int firstRow, int endRow);
+    void drawWithRenderer(const Area& changed, bool whole);
+    void drawToSurface(const Area& changed, bool whole);
+    void outputSize(int& width, int& height);
     // The pace (PacedBackend).
     void takeInput() override;
     void sleepFor(double seconds, Sleep kind) override;
     void showFrame() override;
     void checkQuit() override;
+    // When the picture next changes by itself (a blink), waits to be shown, or the title's
+    // note ends.
+    double nextWake_s() override;
+    double longestKeyWait_s() const override { return kLongestSleep_s; }
 
     void openAudio();
+    void changeVolume(int step_percent);
+    void takeScreenshot();
+    // Shows a note in the window's title for a while.
+    void noteInTitle(const std::string& note, double seconds);
+    void noteWindowedGeometry();
     void closeAudio();
     static void audioCallback(void* self, std::uint8_t* stream, int length);
     void renderAudio(float* out, int count);
@@ -99,10 +132,21 @@ private:
     int pictureWidth_ = 0, pictureHeight_ = 0;
     int sharpWidth_ = 0, sharpHeight_ = 0;
     bool sharpUsable_ = true;
+    bool surfacePath_ = false;  // no renderer: scaled here into the window's surface
+    SharpScaler scaler_;
+    Area surfaceTarget_{};  // where the picture sat in the surface at the last present
+    int surfaceWidth_ = 0, surfaceHeight_ = 0;
+    std::vector<std::uint32_t> pixels_;  // the picture shown, 0x00RRGGBB
+    std::vector<std::uint32_t> converted_;  // for a surface of another pixel format
 
     bool forcePresent_ = true;
     ShownPicture shown_;  // what the window shows of the emulated screen
     bool fullScreen_ = false;
+    Scaling scaling_ = Scaling::sharp;
+    int volume_percent_ = 100;
+    int windowedWidth_ = 0, windowedHeight_ = 0;
+    std::optional<int> windowedX_, windowedY_;
+    double titleRestore_s_ = HUGE_VAL;
     bool hostCursorShown_ = true;
     int mouseButtons_ = 0;
 

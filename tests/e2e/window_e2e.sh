@@ -83,6 +83,9 @@ done
 # The configuration with its defaults, as the program writes it when asked to create one.
 printf 'V4.0\r\n 100 \r\n 800 \r\n 70 \r\n 70 \r\n' >"$work/run/ZARVONI.CFG"
 
+# The window's remembered options of the test's own, apart from the player's.
+mkdir -p "$work/home"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 # No sound card on a test machine: the speaker keeps time on the clock.
 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" --inside "$work/run/$(basename "$program")" "$work"
 

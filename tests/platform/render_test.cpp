@@ -68,6 +68,45 @@ TEST_F(RenderTest, BlinkingCharactersVanishInTheOffPhase) {
 // A display redraws the picture only when it would look different: new contents, or a turn of
 // a blink phase that the picture shows (the cursor every 8 frames at 70 Hz, blinking
 // characters every 16), so a waiting program costs no redraws.
+// A blinking cursor on a waiting screen: once each phase has been rendered, a turn changes
+// the cursor's row alone and gives exactly the picture a full render gives.
+TEST_F(RenderTest, ShownPictureTurnsTheCursorByItsRowAlone) {
+    constexpr double frame = 1.0 / ShownPicture::kFrameHz;
+    setScreenMode(ScreenMode::text80x25);
+    std::uint8_t* cells = machine.textMemory();
+    for (int i = 0; i < 80 * 25; ++i) {
+        cells[i * 2] = static_cast<std::uint8_t>(0x80 + i % 0x60);
+        cells[i * 2 + 1] = static_cast<std::uint8_t>(0x1E);
+    }
+    machine.cursor() = Pc::Cursor{7, 33, true, 13, 14};
+    machine.markVideoChanged();
+    ShownPicture shown;
+    std::vector<std::uint8_t> full;
+    int w = 0, h = 0;
+    for (int turn = 0; turn < 6; ++turn) {
+        SCOPED_TRACE(turn);
+        double t = (turn * 8 + 0.5) * frame;
+        ASSERT_TRUE(shown.refresh(machine, t));
+        bool cursorOn = turn % 2 == 0;
+        machine.render(full, w, h, true, cursorOn);
+        EXPECT_TRUE(shown.rgb() == full);
+        ShownPicture::Rows rows = shown.changedRows();
+        if (turn >= 2) {
+            EXPECT_EQ(rows.first, 7 * 16);
+            EXPECT_EQ(rows.end, 8 * 16);
+        } else {
+            EXPECT_EQ(rows.end - rows.first, 400);
+        }
+    }
+    // New contents: rendered whole again.
+    cells[0] = 'X';
+    machine.markVideoChanged();
+    ASSERT_TRUE(shown.refresh(machine, 48.5 * frame));
+    EXPECT_EQ(shown.changedRows().end - shown.changedRows().first, 400);
+    machine.render(full, w, h, true, true);
+    EXPECT_TRUE(shown.rgb() == full);
+}
+
 TEST_F(RenderTest, ShownPictureRedrawsOnlyWhatWouldLookDifferent) {
     struct Case {
         const char* what;

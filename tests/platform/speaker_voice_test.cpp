@@ -126,5 +126,37 @@ TEST(SpeakerVoice, PlaysThePitchAtAModerateLevel) {
     }
 }
 
+TEST(SpeakerVoice, VolumeScalesTheLevelByTheSquareOfItsPercentage) {
+    const struct {
+        int percent;
+        double level;  // of kLevel
+    } cases[] = {{100, 1.0}, {70, 0.49}, {50, 0.25}, {10, 0.01}, {0, 0.0}, {150, 1.0}, {-5, 0.0}};
+    SpeakerVoice loud(kRate);
+    loud.queue(440, 0.5);
+    const double full = maxAbs(renderSeconds(loud, 0.5), sampleAt(0.1), sampleAt(0.5));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        SpeakerVoice voice(kRate);
+        voice.setVolume(c.percent);
+        EXPECT_EQ(voice.volume_percent(), std::clamp(c.percent, 0, 100));
+        voice.queue(440, 0.5);
+        std::vector<float> x = renderSeconds(voice, 0.5);
+        EXPECT_NEAR(maxAbs(x, sampleAt(0.1), sampleAt(0.5)), full * c.level, full * 0.01);
+    }
+}
+
+TEST(SpeakerVoice, AVolumeChangeWhileSoundingDoesNotClick) {
+    // From full to silent in one call: the level glides instead of stepping.
+    SpeakerVoice voice(kRate), steady(kRate);
+    voice.queue(440, 0.4);
+    steady.queue(440, 0.4);
+    std::vector<float> before = renderSeconds(voice, 0.2);
+    voice.setVolume(0);
+    std::vector<float> after = renderSeconds(voice, 0.2);
+    std::vector<float> reference = renderSeconds(steady, 0.4);
+    EXPECT_LE(maxStep(after), maxStep(reference, sampleAt(0.1)) * 1.01);
+    EXPECT_LT(maxAbs(after, sampleAt(0.005), after.size()), 1e-4);
+}
+
 }  // namespace
 }  // namespace zarvoni

@@ -1,0 +1,241 @@
+#include "apps/window/window_options.h"
+
+#include "apps/window/command_line.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace zarvoni {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+std::optional<int> number(std::string_view text, int low, int high) {
+    int value = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [stop, error] = std::from_chars(begin, end, value);
+    if (text.empty() || error != std::errc{} || stop != end || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+bool isAbsolute(const char* path) { return path && path[0] == '/'; }
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string configHome(const Environment& env) {
+    if (const char* c = env("XDG_CONFIG_HOME"); isAbsolute(c)) return c;
+    if (const char* h = env("HOME"); isAbsolute(h)) return std::string(h) + "/.config";
+    return "";
+}
+
+// The folder of a path ("" for none), and mkdir -p of it.
+bool makeFolders(const std::string& folder) {
+    if (folder.empty() || isDirectory(folder)) return true;
+    std::size_t slash = folder.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !makeFolders(folder.substr(0, slash))) return false;
+    // The base folder of the desktop's configuration is the user's alone.
+    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+}  // namespace
+
+WindowOptions parseWindowOptions(std::string_view text, std::string& error) {
+    WindowOptions o;
+    error.clear();
+    int lineNumber = 0;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = trim(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++lineNumber;
+        if (line.empty() || line.front() == '#') continue;
+        auto bad = [&](std::string_view why) {
+            error = "line " + std::to_string(lineNumber) + ": " + std::string(why);
+            return WindowOptions{};
+        };
+        std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) return bad("not \"name = value\"");
+        std::string_view name = trim(line.substr(0, equals)), value = trim(line.substr(equals + 1));
+        std::string badValue = "'" + std::string(value) + "' is no value for " + std::string(name);
+        if (name == "fullscreen") {
+            if (value != "yes" && value != "no") return bad(badValue);
+            o.fullScreen = value == "yes";
+        } else if (name == "width" || name == "height") {
+            auto n = number(value, 64, 16384);
+            if (!n) return bad(badValue);
+            (name == "width" ? o.width : o.height) = *n;
+        } else if (name == "x" || name == "y") {
+            auto n = number(value, -100000, 100000);
+            if (!n) return bad(badValue);
+            (name == "x" ? o.x : o.y) = *n;
+        } else if (name == "volume") {
+            auto n = number(value, 0, 100);
+            if (!n) return bad(badValue);
+            o.volume_percent = *n;
+        } else if (name == "scaling") {
+            if (value != "sharp" && value != "smooth") return bad(badValue);
+            o.scaling = value == "sharp" ? Scaling::sharp : Scaling::smooth;
+        }
+    }
+    if (o.x.has_value() != o.y.has_value()) {
+        error = "a place needs both x and y";
+        return WindowOptions{};
+    }
+    return o;
+}
+
+std::string formatWindowOptions(const WindowOptions& o) {
+    std::ostringstream out;
+    out << "# Zarvoni's window, as it was at the end of the last run. A command-line option\n"
+           "# holds for one run; see zarvoni --help.\n";
+    out << "fullscreen = " << (o.fullScreen ? "yes" : "no") << "\n";
+    out << "width = " << o.width << "\nheight = " << o.height << "\n";
+    if (o.x && o.y) out << "x = " << *o.x << "\ny = " << *o.y << "\n";
+    out << "volume = " << o.volume_percent << "\n";
+    out << "scaling = " << (o.scaling == Scaling::sharp ? "sharp" : "smooth") << "\n";
+    return out.str();
+}
+
+WindowOptions withCommandLine(const WindowOptions& remembered, const CommandLine& command) {
+    WindowOptions o = remembered;
+    if (command.fullScreen) o.fullScreen = *command.fullScreen;
+    if (command.scale) {
+        o.width = *command.scale * 640;
+        o.height = *command.scale * 480;
+    }
+    if (command.volume_percent) o.volume_percent = *command.volume_percent;
+    if (command.scaling) o.scaling = *command.scaling;
+    return o;
+}
+
+WindowOptions optionsToRemember(const WindowOptions& remembered, const WindowOptions& started,
+                                const WindowOptions& ended, const CommandLine& command) {
+    WindowOptions o = ended;
+    if (command.fullScreen && ended.fullScreen == started.fullScreen) o.fullScreen = remembered.fullScreen;
+    if (command.scale && ended.width == started.width && ended.height == started.height) {
+        o.width = remembered.width;
+        o.height = remembered.height;
+    }
+    if (command.volume_percent && ended.volume_percent == started.volume_percent) o.volume_percent = remembered.volume_percent;
+    if (command.scaling && ended.scaling == started.scaling) o.scaling = remembered.scaling;
+    return o;
+}
+
+std::string windowOptionsPath(const Environment& env) {
+    std::string home = configHome(env);
+    return home.empty() ? "" : home + "/zarvoni/window.conf";
+}
+
+WindowOptions loadWindowOptions(const std::string& path, std::string& message) {
+    message.clear();
+    struct stat st {};
+    if (path.empty() || (stat(path.c_str(), &st) != 0 && errno == ENOENT)) return {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in || !S_ISREG(st.st_mode)) {
+        message = "zarvoni: cannot read the options file " + path + "; using the defaults";
+        return {};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    WindowOptions o = parseWindowOptions(text.str(), error);
+    if (!error.empty()) message = "zarvoni: ignoring the damaged options file " + path + " (" + error + "), left as it is";
+    return o;
+}
+
+bool saveWindowOptions(const std::string& path, const WindowOptions& options, std::string& message) {
+    message.clear();
+    if (path.empty()) return false;
+    auto fail = [&](const std::string& what) {
+        message = "zarvoni: cannot save the window's options in " + path + " (" + what + ": " + std::strerror(errno) + ")";
+        return false;
+    };
+    std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    if (!makeFolders(folder)) return fail("making its folder");
+    std::string temp = folder + "/.window.conf.XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return fail("creating a temporary file");
+    std::string text = formatWindowOptions(options);
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
+    int saved = errno;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+        saved = ok ? errno : saved;
+        unlink(temp.c_str());
+        errno = saved;
+        return fail("writing it");
+    }
+    return true;
+}
+
+std::string picturesDirectory(const Environment& env) {
+    std::string home = isAbsolute(env("HOME")) ? env("HOME") : "";
+    if (const char* p = env("XDG_PICTURES_DIR"); isAbsolute(p) && isDirectory(p)) return p;
+    if (std::string config = configHome(env); !config.empty()) {
+        std::ifstream in(config + "/user-dirs.dirs");
+        for (std::string line; std::getline(in, line);) {
+            // XDG_PICTURES_DIR="$HOME/Pictures", as xdg-user-dirs writes it.
+            std::string_view l = trim(line);
+            if (!l.starts_with("XDG_PICTURES_DIR=")) continue;
+            l.remove_prefix(17);
+            if (l.size() < 2 || l.front() != '"' || l.back() != '"') continue;
+            std::string value(l.substr(1, l.size() - 2));
+            if (value.starts_with("$HOME")) {
+                if (home.empty()) continue;
+                value = home + value.substr(5);
+            }
+            if (value.starts_with("/") && isDirectory(value)) return value;
+        }
+    }
+    return home;
+}
+
+std::string reserveScreenshotName(const std::string& folder, long long when, std::string& message) {
+    message.clear();
+    std::time_t t = static_cast<std::time_t>(when);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+    for (int n = 1; n < 1000; ++n) {
+        std::string path = folder + "/zarvoni-" + stamp + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            close(fd);
+            return path;
+        }
+        if (errno != EEXIST) {
+            message = std::string("cannot write in ") + folder + ": " + std::strerror(errno);
+            return "";
+        }
+    }
+    message = "too many screenshots of the same second in " + folder;
+    return "";
+}
+
+}  // namespace zarvoni

@@ -1,0 +1,204 @@
+// The window's own options file: what it reads, what makes it count as damaged, that it is
+// written whole; where the options and the screenshots go.
+#include "apps/window/window_options.h"
+
+#include "apps/window/command_line.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace zarvoni {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() : path_(fs::temp_directory_path() / ("zarvoni-options-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    std::string str() const { return path_.string(); }
+
+private:
+    static inline int counter_ = 0;
+    fs::path path_;
+};
+
+void writeFile(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Environment table(std::map<std::string, std::string> values) {
+    return [values = std::move(values)](const char* name) -> const char* {
+        auto it = values.find(name);
+        return it == values.end() ? nullptr : it->second.c_str();
+    };
+}
+
+TEST(WindowOptions, AGoodFileGivesItsValuesAndPassesOverNamesItDoesNotKnow) {
+    std::string error;
+    WindowOptions o = parseWindowOptions(
+        "# a comment\r\n\nfullscreen = yes\nwidth=1280\n  height = 960  \nx = -20\ny = 40\nvolume = 35\n"
+        "scaling = smooth\ncrt_shader = on\n",
+        error);
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(o.fullScreen);
+    EXPECT_EQ(o.width, 1280);
+    EXPECT_EQ(o.height, 960);
+    EXPECT_EQ(o.x, -20);
+    EXPECT_EQ(o.y, 40);
+    EXPECT_EQ(o.volume_percent, 35);
+    EXPECT_EQ(o.scaling, Scaling::smooth);
+    // What is not there keeps its default, and what the program writes it reads back.
+    WindowOptions quiet;
+    quiet.volume_percent = 0;
+    EXPECT_EQ(parseWindowOptions("volume = 0\n", error), quiet);
+    for (const WindowOptions& w : {WindowOptions{}, o, WindowOptions{false, 640, 480, 0, 0, 100, Scaling::sharp}}) {
+        EXPECT_EQ(parseWindowOptions(formatWindowOptions(w), error), w);
+        EXPECT_EQ(error, "");
+    }
+}
+
+TEST(WindowOptions, ALineItCannotReadMakesTheWholeFileDamaged) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"fullscreen = yes\nvolume\n", "line 2: not \"name = value\""},
+        {"fullscreen = maybe\n", "line 1: 'maybe' is no value for fullscreen"},
+        {"volume = 101\n", "line 1: '101' is no value for volume"},
+        {"volume = -1\n", "line 1: '-1' is no value for volume"},
+        {"volume = 5x\n", "line 1: '5x' is no value for volume"},
+        {"width = 10\n", "line 1: '10' is no value for width"},
+        {"height = 99999999999\n", "line 1: '99999999999' is no value for height"},
+        {"scaling = blurry\n", "line 1: 'blurry' is no value for scaling"},
+        {"x = 10\n", "a place needs both x and y"},
+        {"\xFF\xFE garbage\n", "line 1: not \"name = value\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_EQ(parseWindowOptions(c.text, error), WindowOptions{});
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(WindowOptions, ACommandLineOptionHoldsForOneRunUnlessThePlayerChangesIt) {
+    WindowOptions remembered{false, 1000, 750, 10, 20, 60, Scaling::sharp};
+    CommandLine command;
+    command.fullScreen = true;
+    command.scale = 2;
+    command.volume_percent = 30;
+    command.scaling = Scaling::smooth;
+    WindowOptions started = withCommandLine(remembered, command);
+    EXPECT_EQ(started, (WindowOptions{true, 1280, 960, 10, 20, 30, Scaling::smooth}));
+    // Left as the command line set them: the remembered values stay, the place as it ended.
+    WindowOptions ended = started;
+    ended.x = 50;
+    EXPECT_EQ(optionsToRemember(remembered, started, ended, command), (WindowOptions{false, 1000, 750, 50, 20, 60, Scaling::sharp}));
+    // Changed during the run (Alt+Enter, a resize, the volume keys): remembered as changed.
+    ended = {false, 1100, 800, 50, 20, 40, Scaling::smooth};
+    EXPECT_EQ(optionsToRemember(remembered, started, ended, command), (WindowOptions{false, 1100, 800, 50, 20, 40, Scaling::sharp}));
+    // Without a command line, the end of the run is what is remembered.
+    EXPECT_EQ(optionsToRemember(remembered, remembered, ended, CommandLine{}), ended);
+}
+
+TEST(WindowOptions, TheFileLivesInTheDesktopsConfigurationFolder) {
+    const struct {
+        std::map<std::string, std::string> env;
+        const char* path;
+    } cases[] = {
+        {{{"XDG_CONFIG_HOME", "/cfg"}, {"HOME", "/home/p"}}, "/cfg/zarvoni/window.conf"},
+        {{{"XDG_CONFIG_HOME", "relative/cfg"}, {"HOME", "/home/p"}}, "/home/p/.config/zarvoni/window.conf"},
+        {{{"XDG_CONFIG_HOME", ""}, {"HOME", "/home/p"}}, "/home/p/.config/zarvoni/window.conf"},
+        {{{"HOME", "/home/p"}}, "/home/p/.config/zarvoni/window.conf"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(windowOptionsPath(table(c.env)), c.path);
+}
+
+TEST(WindowOptions, SavingWritesTheFileWholeAndLoadingIgnoresADamagedOne) {
+    TempDir dir;
+    std::string path = dir / "config/zarvoni/window.conf";
+    std::string message;
+    EXPECT_EQ(loadWindowOptions(path, message), WindowOptions{});  // none yet: silently the defaults
+    EXPECT_EQ(message, "");
+    WindowOptions o{true, 1000, 750, 5, 6, 40, Scaling::smooth};
+    ASSERT_TRUE(saveWindowOptions(path, o, message)) << message;  // its folders made
+    EXPECT_EQ(loadWindowOptions(path, message), o);
+    o.volume_percent = 90;
+    ASSERT_TRUE(saveWindowOptions(path, o, message)) << message;
+    EXPECT_EQ(loadWindowOptions(path, message), o);
+    // Nothing but the file itself is left in its folder.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(fs::path(path).parent_path())) ++entries;
+    EXPECT_EQ(entries, 1);
+
+    writeFile(path, "volume = loud\n");
+    EXPECT_EQ(loadWindowOptions(path, message), WindowOptions{});
+    EXPECT_EQ(message, "zarvoni: ignoring the damaged options file " + path + " (line 1: 'loud' is no value for volume), left as it is");
+    EXPECT_EQ(message.find('\n'), std::string::npos);
+
+    // A folder in the file's place: read as damaged, and not written over.
+    std::string blocked = dir / "blocked/window.conf";
+    fs::create_directories(blocked);
+    EXPECT_EQ(loadWindowOptions(blocked, message), WindowOptions{});
+    EXPECT_NE(message, "");
+    EXPECT_FALSE(saveWindowOptions(blocked, o, message));
+    EXPECT_NE(message.find("cannot save"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(blocked));
+}
+
+TEST(WindowOptions, ScreenshotsGoToThePicturesFolderElseHome) {
+    TempDir dir;
+    std::string home = dir / "home", pictures = dir / "home/Bilder", other = dir / "elsewhere";
+    fs::create_directories(pictures);
+    fs::create_directories(other);
+    writeFile(dir / "cfg/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    writeFile(dir / "badcfg/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Missing\"\n");
+    const struct {
+        std::map<std::string, std::string> env;
+        std::string folder;
+    } cases[] = {
+        {{{"HOME", home}, {"XDG_PICTURES_DIR", other}, {"XDG_CONFIG_HOME", dir / "cfg"}}, other},
+        {{{"HOME", home}, {"XDG_PICTURES_DIR", dir / "nowhere"}, {"XDG_CONFIG_HOME", dir / "cfg"}}, pictures},
+        {{{"HOME", home}, {"XDG_CONFIG_HOME", dir / "cfg"}}, pictures},
+        {{{"HOME", home}, {"XDG_CONFIG_HOME", dir / "badcfg"}}, home},
+        {{{"HOME", home}}, home},
+    };
+    for (const auto& c : cases) EXPECT_EQ(picturesDirectory(table(c.env)), c.folder);
+}
+
+TEST(WindowOptions, AScreenshotNeverWritesOverAFile) {
+    TempDir dir;
+    std::string message;
+    const long long when = 1'800'000'000;
+    std::string first = reserveScreenshotName(dir.str(), when, message);
+    ASSERT_NE(first, "") << message;
+    EXPECT_EQ(first.rfind(dir.str() + "/zarvoni-", 0), 0u);
+    EXPECT_EQ(first.size(), (dir.str() + "/zarvoni-2027-01-15-080000.png").size());
+    writeFile(first, "the player's own picture");
+    std::string second = reserveScreenshotName(dir.str(), when, message);
+    std::string third = reserveScreenshotName(dir.str(), when, message);
+    EXPECT_EQ(second, first.substr(0, first.size() - 4) + "-2.png");
+    EXPECT_EQ(third, first.substr(0, first.size() - 4) + "-3.png");
+    EXPECT_EQ(readFile(first), "the player's own picture");
+    EXPECT_EQ(reserveScreenshotName(dir / "missing", when, message), "");
+    EXPECT_NE(message, "");
+}
+
+}  // namespace
+}  // namespace zarvoni
