@@ -221,12 +221,9 @@ void WebBackend::takeInput() { handleEvents(); }
 
 void WebBackend::sleepFor(double seconds, Sleep kind) {
     if (kind == Sleep::keyWait) {
-        // A timer's wake-up costs the browser far more than the window's event wait: once the
-        // program has waited for a key a while with nothing to show, it wakes ten times a
-        // second instead of at every frame. Input still wakes it at once.
+        // The audio output, rendering silence while the program waits quietly for a key,
+        // costs the browser more than nothing: it stops until the next tone.
         if (now_s() - lastActivity_s_ > kQuietAfter_s) {
-            seconds = std::max(seconds, kQuietWake_s);
-            // The audio output too, rendering silence, costs more than nothing.
             forgetFinishedTones();
             if (!audioPaused_ && !audioGivenUp_ && pending_.empty() && web_audio_rate() > 0) {
                 audioPaused_ = true;
@@ -241,6 +238,13 @@ void WebBackend::sleepFor(double seconds, Sleep kind) {
     } else {
         web_sleep(0, kTimedWait);
     }
+}
+
+double WebBackend::nextWake_s() {
+    if (!pc_) return nextPresent_s_;
+    double t = now_s();
+    // A picture not shown yet goes out at the next present; a blink at its next turn.
+    return picture_.stale(*pc_, t) ? nextPresent_s_ : picture_.nextTurn_s(t);
 }
 
 void WebBackend::showFrame() { present(); }

@@ -55,9 +55,11 @@ public:
     };
     void queueInput(const Input& input);
 
-    // A key wait with nothing shown, sounded or typed for this long wakes only this often.
+    // A key wait with nothing shown, sounded or typed for this long stops the audio output.
     static constexpr double kQuietAfter_s = 2.0;
-    static constexpr double kQuietWake_s = 0.1;
+    // A timer's wake-up costs the browser far more than the window's event wait: a key wait
+    // with nothing due sleeps this long at most (input still wakes it at once).
+    static constexpr double kLongestSleep_s = 0.5;
 
 private:
     // The pace (PacedBackend): where the window sleeps, the page yields to the browser.
@@ -65,6 +67,8 @@ private:
     void sleepFor(double seconds, Sleep kind) override;
     void showFrame() override;
     void afterBusyFrame() override;
+    double nextWake_s() override;
+    double longestKeyWait_s() const override { return kLongestSleep_s; }
 
     void handleEvents();
     void present();
