@@ -48,7 +48,7 @@ build-asan: deps-all
 # (in a build of their own, so the other builds keep their settings).
 web: deps-web
 	$(CONFIGURE) -B $(WASM_BUILD)-tools -DZARVONI_TESTS=OFF -DZARVONI_BENCH=OFF -DZARVONI_WINDOW=OFF
-	cmake --build $(WASM_BUILD)-tools -j $(JOBS) --target zarvoni-fontgen zarvoni-stamp
+	cmake --build $(WASM_BUILD)-tools -j $(JOBS) --target zarvoni-fontgen zarvoni-stamp zarvoni-datasum
 	$(EMSDK_ENV) emcmake cmake -S . -B $(WASM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DZARVONI_HOST_TOOLS=$(abspath $(WASM_BUILD))-tools/tools -DZARVONI_WEB_DIR=$(WEB_DIR)
 	$(EMSDK_ENV) cmake --build $(WASM_BUILD) -j $(JOBS)

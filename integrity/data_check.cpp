@@ -23,9 +23,9 @@ void checkDataFiles() {
     Crc32 crc;
     const std::string directory = getProgramDirectory();
     for (std::string_view extension : dataFileExtensions) {
-        const bool icon = extension != ".OVL";
+        const bool icon = extension != kTitleExtension;
         try {
-            ByteFile file(directory + "ZARVONI" + std::string(extension));
+            ByteFile file(directory + std::string(kDataFileStem) + std::string(extension));
             if (icon) {
                 crc.update(file.read(kIconFileSize));  // bytes beyond an icon's size take no part
             } else {

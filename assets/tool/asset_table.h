@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "formats/data_files.h"
+
 namespace assets {
 
 // One icon file of the machine: the picture slot it fills at start-up and
@@ -39,12 +41,21 @@ inline constexpr std::string_view titleFileName = "ZARVONI.OVL";
 // The picture the installed game shows as its icon on the desktop and in the task bar.
 inline constexpr std::string_view appIconFileName = "ZARVONI.OV7";
 
-// The order in which the game sums its data files.
-inline constexpr std::array<std::string_view, 18> dataFileSumOrder{
-    "ZARVONI.O10", "ZARVONI.O11", "ZARVONI.O12", "ZARVONI.O13", "ZARVONI.O14", "ZARVONI.O15",
-    "ZARVONI.O16", "ZARVONI.O17", "ZARVONI.OV1", "ZARVONI.OV2", "ZARVONI.OV3", "ZARVONI.OV4",
-    "ZARVONI.OV5", "ZARVONI.OV6", "ZARVONI.OV7", "ZARVONI.OV8", "ZARVONI.OV9", "ZARVONI.OVL",
-};
+// The tool makes exactly the program's data files (formats/data_files.h): each icon and the
+// title once.
+constexpr bool makesEveryDataFile() {
+    for (std::string_view extension : zarvoni::dataFileExtensions) {
+        int made = 0;
+        for (const IconAsset& icon : iconAssets)
+            if (icon.fileName.substr(zarvoni::kDataFileStem.size()) == extension &&
+                icon.fileName.starts_with(zarvoni::kDataFileStem))
+                ++made;
+        if (titleFileName.substr(zarvoni::kDataFileStem.size()) == extension) ++made;
+        if (made != 1) return false;
+    }
+    return iconAssets.size() + 1 == zarvoni::dataFileExtensions.size();
+}
+static_assert(makesEveryDataFile());
 
 inline constexpr int iconSize_px = 32;
 inline constexpr int iconFileSize_bytes = 766;

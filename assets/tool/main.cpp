@@ -12,8 +12,9 @@
 #include "asset_error.h"
 #include "asset_table.h"
 #include "big_letters.h"
-#include "crc32.h"
 #include "file_output.h"
+#include "formats/crc32.h"
+#include "formats/data_files.h"
 #include "gif_check.h"
 #include "gif_file.h"
 #include "icon_file.h"
@@ -95,8 +96,9 @@ int run(const Options& options) {
     }
 
     std::uint32_t sum = 0;
-    for (const std::string_view name : dataFileSumOrder) {
-        sum = crc32(files.find(name)->second, sum);
+    for (const std::string_view extension : zarvoni::dataFileExtensions) {
+        const auto& bytes = files.find(std::string(zarvoni::kDataFileStem) + std::string(extension))->second;
+        sum = zarvoni::crc32OfBytes(bytes.data(), bytes.size(), sum);
     }
     std::printf("wrote %zu data files to %s; CRC-32 in check order: 0x%08X\n", files.size(), options.outDir.c_str(),
                 static_cast<unsigned>(sum));

@@ -68,7 +68,7 @@ TEST(DataFilesCrc, IsTheSumOfTheCommittedDataFiles) {
     }
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08lX", sum);
-    EXPECT_EQ(dataFilesCrc, sum) << "assets/data has changed: set dataFilesCrc in integrity/data_check.h to " << hex;
+    EXPECT_EQ(dataFilesCrc, sum) << "the build's sum of assets/data differs from zlib's " << hex;
 }
 
 TEST_F(DataCheck, ShippedFilesPassWithOkAndAnEmptyLine) {

@@ -12,7 +12,7 @@ using zarvoni::testing::PcTest;
 namespace {
 
 struct Note {
-    double frequency_hz;  // as the Part's pitch table gives it, before the timer divisor
+    double frequency_hz;  // as the pitch table gives it, before the timer divisor
     double beat_s;        // the whole length of the note: 240 / (tempo × length)
 };
 
