@@ -161,9 +161,10 @@ bool carrylessAvailable() {
     return available;
 }
 
-#endif
-
+// Shorter inputs go by the tables.
 constexpr std::size_t kCarrylessThreshold = 64;
+
+#endif
 
 std::uint32_t advance(std::uint32_t crc, const unsigned char* p, std::size_t n) {
 #ifdef ZARVONI_CRC_CARRYLESS

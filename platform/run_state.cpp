@@ -15,7 +15,7 @@ std::size_t RunState::newSlot() {
 }
 
 RunState::~RunState() {
-    for (auto k = made_.rbegin(); k != made_.rend(); ++k) parts_[*k].destroy(parts_[*k].object);
+    for (auto k = made_.rbegin(); k != made_.rend(); ++k) pieces_[*k].destroy(pieces_[*k].object);
 }
 
 RunState& currentRun() {

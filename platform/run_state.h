@@ -14,30 +14,30 @@ namespace zarvoni {
 class RunState {
 public:
     RunState() = default;
-    ~RunState();  // the parts go in the reverse order of their making
+    ~RunState();  // the pieces go in the reverse order of their making
     RunState(const RunState&) = delete;
     RunState& operator=(const RunState&) = delete;
 
     template <class T>
     T& get() {
         static const std::size_t slot = newSlot();
-        if (slot >= parts_.size()) parts_.resize(slot + 1);
-        Part& part = parts_[slot];
-        if (!part.object) {
-            part.object = new T{};
-            part.destroy = [](void* p) { delete static_cast<T*>(p); };
+        if (slot >= pieces_.size()) pieces_.resize(slot + 1);
+        Piece& piece = pieces_[slot];
+        if (!piece.object) {
+            piece.object = new T{};
+            piece.destroy = [](void* p) { delete static_cast<T*>(p); };
             made_.push_back(slot);
         }
-        return *static_cast<T*>(part.object);
+        return *static_cast<T*>(piece.object);
     }
 
 private:
-    struct Part {
+    struct Piece {
         void* object = nullptr;
         void (*destroy)(void*) = nullptr;
     };
     static std::size_t newSlot();
-    std::vector<Part> parts_;
+    std::vector<Piece> pieces_;
     std::vector<std::size_t> made_;
 };
 
