@@ -40,7 +40,8 @@ struct ProgramExit {
     int code = 0;
 };
 
-// Asked by the host (window closed, Ctrl+C): the run ends through the normal exit.
+// Asked by the host (window closed, Ctrl+C, the end of a replayed session): the run ends
+// through the normal exit.
 struct QuitRequested {};
 
 }  // namespace zarvoni

@@ -12,8 +12,24 @@
 
 namespace zarvoni {
 
-HeadlessBackend::HeadlessBackend(Options options) : options_(options) {
+HeadlessBackend::HeadlessBackend(Options options)
+    : options_(options),
+      clock_(EmulatedClock::Quanta{options.keyPollQuantum_s, options.busyQuantum_s, options.tickQuantum_s, options.keyPollToFrame}) {
     if (options_.keepToneLog) schedule_.setLog(&toneLog_);
+}
+
+void HeadlessBackend::setKeyPollQuantum(double quantum_s) {
+    options_.keyPollQuantum_s = quantum_s;
+    EmulatedClock::Quanta q = clock_.quanta();
+    q.keyPoll_s = quantum_s;
+    clock_.setQuanta(q);
+}
+
+void HeadlessBackend::setKeyPollToFrame(bool toFrame) {
+    options_.keyPollToFrame = toFrame;
+    EmulatedClock::Quanta q = clock_.quanta();
+    q.keyPollToFrame = toFrame;
+    clock_.setQuanta(q);
 }
 
 void HeadlessBackend::key(std::uint8_t ascii, std::uint8_t scan) {
@@ -101,9 +117,21 @@ std::string HeadlessBackend::parseLine(std::string line, int number, std::deque<
     auto bad = [&](const std::string& why) { return "script line " + std::to_string(number) + ": " + why; };
     Step s;
     if (verb == "key") {
-        if (const NamedKey* n = namedKey(rest)) {
-            s.ascii = n->ascii;
-            s.scan = n->scan;
+        if (const NamedKey* named = namedKey(rest)) {
+            s.ascii = named->ascii;
+            s.scan = named->scan;
+            out.push_back(s);
+            return "";
+        }
+        if (rest.rfind("code ", 0) == 0) {
+            // Any key the BIOS can hand over: its ASCII code and scan code.
+            std::istringstream args(rest.substr(5));
+            int ascii = -1, scan = -1;
+            std::string extra;
+            if (!(args >> ascii >> scan) || (args >> extra) || ascii < 0 || ascii > 255 || scan < 0 || scan > 255)
+                return bad("key code needs an ASCII code and a scan code, 0 to 255");
+            s.ascii = static_cast<std::uint8_t>(ascii);
+            s.scan = static_cast<std::uint8_t>(scan);
             out.push_back(s);
             return "";
         }
@@ -202,7 +230,7 @@ void HeadlessBackend::runScript(bool programIdle) {
             continue;
         }
         Step& s = script_.front();
-        if (stepStarted_s_ < 0) stepStarted_s_ = now_;
+        if (stepStarted_s_ < 0) stepStarted_s_ = clock_.now_s();
         switch (s.kind) {
             case Step::Kind::script: break;
             case Step::Kind::key:
@@ -212,10 +240,10 @@ void HeadlessBackend::runScript(bool programIdle) {
                 typed = true;
                 break;
             case Step::Kind::wait:
-                if (now_ < stepStarted_s_ + s.seconds) return;
+                if (clock_.now_s() < stepStarted_s_ + s.seconds) return;
                 break;
             case Step::Kind::at:
-                if (now_ < s.seconds) return;
+                if (clock_.now_s() < s.seconds) return;
                 break;
             case Step::Kind::idle:
                 if (!programIdle || typed) return;
@@ -243,29 +271,26 @@ void HeadlessBackend::idle(IdleKind kind) {
         case IdleKind::keyPoll: {
             runScript(true);
             if (pc_ && pc_->keysWaiting() > 0) return;
-            now_ += options_.keyPollQuantum_s;
-            if (script_.empty()) {
-                if (idleSince_s_ < 0) idleSince_s_ = now_;
-                if (now_ - idleSince_s_ > options_.idleLimit_s) throw ScriptExhausted{now_};
+            clock_.poll(kind);
+            double now = clock_.now_s();
+            // A replay still to come counts as script: the player may pause for long.
+            if (script_.empty() && !(pc_ && pc_->replayPending())) {
+                if (idleSince_s_ < 0) idleSince_s_ = now;
+                if (now - idleSince_s_ > options_.idleLimit_s) throw ScriptExhausted{now};
             } else {
                 idleSince_s_ = -1;
             }
             return;
         }
-        case IdleKind::busyPoll: now_ += options_.busyQuantum_s; break;
-        case IdleKind::tickPoll: now_ += options_.tickQuantum_s; break;
+        case IdleKind::busyPoll:
+        case IdleKind::tickPoll: clock_.poll(kind); break;
     }
 }
 
-void HeadlessBackend::waitUntil(double t_s) {
-    if (t_s > now_) now_ = t_s;
-}
+void HeadlessBackend::waitUntil(double t_s) { clock_.waitUntil(t_s); }
 
-void HeadlessBackend::frame() {
-    // The window shows each step as a frame at 70 Hz; virtual time keeps the same pace.
-    double next = (std::floor(now_ * 70.0 + 1e-9) + 1.0) / 70.0;
-    waitUntil(next);
-}
+// The window shows each step as a frame at 70 Hz; virtual time keeps the same pace.
+void HeadlessBackend::frame() { clock_.frame(); }
 
 void HeadlessBackend::pump() {
     runScript(false);
@@ -275,8 +300,8 @@ void HeadlessBackend::pump() {
 std::uint64_t HeadlessBackend::queueTone(double frequency_hz, double duration_s) {
     // Forgets the finished ones first, as the window does: a long run of foreground tones
     // (counts with sound off) must not pile up.
-    schedule_.pending(now_);
-    return schedule_.queue(frequency_hz, duration_s, now_);
+    schedule_.pending(clock_.now_s());
+    return schedule_.queue(frequency_hz, duration_s, clock_.now_s());
 }
 
 }  // namespace zarvoni

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/emulated_clock.h"
 #include "platform/tone_schedule.h"
 
 namespace zarvoni {
@@ -28,6 +29,7 @@ public:
         double keyPollQuantum_s = 0.001;     // what one empty key poll costs
         double busyQuantum_s = 0.000001;     // one read of a display port
         double tickQuantum_s = 0.00005;      // one read of the tick count
+        bool keyPollToFrame = false;         // the window's rule for empty key polls (replays)
         double idleLimit_s = 600;            // waiting this long after the script ends: give up
         bool keepToneLog = true;
     };
@@ -60,19 +62,23 @@ public:
 
     const std::vector<ToneRecord>& toneLog() const { return toneLog_; }
     void clearToneLog() { toneLog_.clear(); }
-    void setNow(double t_s) { now_ = t_s; }
+    void setNow(double t_s) { clock_.set(t_s); }
+    void setTimeOfDayAtStart(double t_s) { options_.timeOfDay_s = t_s; }
+    // The rule an empty key poll follows (a replay takes the recording's).
+    void setKeyPollToFrame(bool toFrame);
+    void setKeyPollQuantum(double quantum_s);
 
     // Backend
     void attach(Pc& pc) override { pc_ = &pc; }
-    double now_s() override { return now_; }
+    double now_s() override { return clock_.now_s(); }
     double timeOfDayAtStart_s() override { return options_.timeOfDay_s; }
     void idle(IdleKind kind) override;
     void waitUntil(double t_s) override;
     void frame() override;
     void pump() override;
     std::uint64_t queueTone(double frequency_hz, double duration_s) override;
-    bool toneDone(std::uint64_t tone) override { return schedule_.done(tone, now_); }
-    int tonesPending() override { return schedule_.pending(now_); }
+    bool toneDone(std::uint64_t tone) override { return schedule_.done(tone, clock_.now_s()); }
+    int tonesPending() override { return schedule_.pending(clock_.now_s()); }
     void waitTone(std::uint64_t tone) override { waitUntil(schedule_.endOf(tone)); }
 
 private:
@@ -97,7 +103,7 @@ private:
 
     Options options_;
     Pc* pc_ = nullptr;
-    double now_ = 0;
+    EmulatedClock clock_;
     std::deque<Step> script_;
     double stepStarted_s_ = -1;
     double idleSince_s_ = -1;

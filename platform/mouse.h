@@ -20,6 +20,8 @@ public:
     // Driver virtual pixels: 640 wide, 200 high (480 in 640 × 480).
     void moved(int x_virtual, int y_virtual);
     void buttons(int buttonBits) { buttons_ = buttonBits; }
+    int heldButtons() const { return buttons_; }
+    MouseDriver kind() const { return kind_; }
     PointerView pointer() const { return {kind_ == MouseDriver::present && showCount_ >= 0 && shown_, x_, y_}; }
     int x() const { return x_; }
     int y() const { return y_; }

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/cp737.h"
+#include "platform/recording.h"
 
 namespace zarvoni {
 
@@ -27,7 +28,7 @@ std::uint8_t Pc::peek(std::uint32_t linear) {
     linear &= Memory::kSize - 1;
     if (linear >= kGraphicsBase && linear < kGraphicsBase + kPlaneSize) return vga_.readWindow(linear - kGraphicsBase);
     if (linear >= bios::tickCount && linear < bios::tickCount + 4) {
-        backend_.idle(IdleKind::tickPoll);
+        idle(IdleKind::tickPoll);
         std::uint32_t t = ticks();
         return static_cast<std::uint8_t>(t >> (8 * (linear - bios::tickCount)));
     }
@@ -47,7 +48,7 @@ void Pc::poke(std::uint32_t linear, std::uint8_t value) {
 std::uint8_t Pc::inPort(std::uint16_t port) {
     if (!vga_.isStatusPort(port)) return vga_.inPort(port, 0);
     // One turn of a busy-wait on the status port: microseconds pass.
-    backend_.idle(IdleKind::busyPoll);
+    idle(IdleKind::busyPoll);
     double t = now_s();
     if (countEveryRetrace_) {
         // Within a busy-wait (polls close together) the port's time moves on by less than
@@ -64,11 +65,65 @@ std::uint8_t Pc::inPort(std::uint16_t port) {
     return vga_.inPort(port, t);
 }
 
+bool Pc::pressKey(std::uint8_t ascii, std::uint8_t scan) {
+    if (recorder_) {
+        RecordedInput in;
+        in.ascii = ascii;
+        in.scan = scan;
+        recorder_->input(boundaries_, now_s(), in);
+    }
+    return keyboard_.press(ascii, scan);
+}
+
 bool Pc::pressText(char32_t unicode) {
+    if (recorder_) {
+        RecordedInput in;
+        in.kind = RecordedInput::Kind::text;
+        in.unicode = unicode;
+        recorder_->input(boundaries_, now_s(), in);
+    }
     auto b = cp737FromUnicode(unicode);
     if (!b) return false;
-    return pressKey(*b, 0);
+    return keyboard_.press(*b, 0);
 }
+
+void Pc::recordMouse(int x, int y, int buttons) {
+    RecordedInput in;
+    in.kind = RecordedInput::Kind::mouse;
+    in.x = x;
+    in.y = y;
+    in.buttons = buttons;
+    recorder_->input(boundaries_, now_s(), in);
+}
+
+void Pc::mouseMoved(int x_virtual, int y_virtual) {
+    if (recorder_) recordMouse(x_virtual, y_virtual, mouse_.heldButtons());
+    mouse_.moved(x_virtual, y_virtual);
+}
+
+void Pc::mouseButtons(int buttonBits) {
+    if (recorder_ && buttonBits != mouse_.heldButtons()) recordMouse(mouse_.x(), mouse_.y(), buttonBits);
+    mouse_.buttons(buttonBits);
+}
+
+// ---- recordings ----------------------------------------------------------------------------
+
+void Pc::sessionBoundary(bool keyPoll) {
+    if (recorder_) recorder_->boundary(*this, boundaries_, keyPoll);
+    if (replay_) replay_->boundary(*this, boundaries_);
+}
+
+bool Pc::replayPending() const { return replay_ && replay_->pending(); }
+
+void Pc::quitRequested() {
+    if (recorder_) {
+        RecordedInput in;
+        in.kind = RecordedInput::Kind::quit;
+        recorder_->input(boundaries_, now_s(), in);
+    }
+    throw QuitRequested{};
+}
+
 
 std::string Pc::textScreenUtf8() {
     const std::uint8_t* text = textMemory();

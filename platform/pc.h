@@ -27,6 +27,9 @@
 
 namespace zarvoni {
 
+class SessionRecorder;
+class SessionReplay;
+
 class Pc {
 public:
     static constexpr std::uint32_t kTextBase = Vga::kTextBase;
@@ -91,6 +94,13 @@ public:
     double now_s() { return backend_.now_s(); }
     std::uint32_t ticks() { return timer_.ticks(); }  // BIOS tick count since midnight
     double secondsSinceMidnight() { return timer_.secondsSinceMidnight(); }
+    // The whole seconds since midnight: what a program seeds its random source with.
+    std::uint32_t clockSeed() { return static_cast<std::uint32_t>(secondsSinceMidnight()); }
+    // One poll that found nothing to do (an empty keyboard, a port, the tick count).
+    void idle(IdleKind kind) {
+        boundary(kind == IdleKind::keyPoll);
+        backend_.idle(kind);
+    }
     // When the tick count next changes.
     double nextTick_s() { return timer_.nextTick_s(); }
     // The clock as the program itself reads it, for a wait of its own between key polls;
@@ -110,11 +120,14 @@ public:
     // A frame boundary: in the window every such step is shown as a frame of its own.
     void frame() { backend_.frame(); }
     // Brings in the host's input (keys, mouse) and shows the screen when a present is due.
-    void pump() { backend_.pump(); }
+    void pump() {
+        boundary(false);
+        backend_.pump();
+    }
 
     // ---- keyboard ----------------------------------------------------------------------
     // A key as the keyboard interrupt receives it: ascii, or 0 and a scan code.
-    bool pressKey(std::uint8_t ascii, std::uint8_t scan) { return keyboard_.press(ascii, scan); }
+    bool pressKey(std::uint8_t ascii, std::uint8_t scan);
     bool pressText(char32_t unicode);  // typed text, mapped to code page 737
     bool takeKey(std::uint8_t& ascii, std::uint8_t& scan) { return keyboard_.take(ascii, scan); }
     int keysWaiting() const { return keyboard_.waiting(); }
@@ -125,12 +138,24 @@ public:
 
     // ---- mouse driver (interrupt 33h) --------------------------------------------------
     void installMouse(MouseDriver kind) { mouse_.install(kind); }
+    MouseDriver mouseDriver() const { return mouse_.kind(); }
     void int33(Regs& r) { mouse_.int33(r); }
-    void mouseMoved(int x_virtual, int y_virtual) { mouse_.moved(x_virtual, y_virtual); }
-    void mouseButtons(int buttonBits) { mouse_.buttons(buttonBits); }
+    void mouseMoved(int x_virtual, int y_virtual);
+    void mouseButtons(int buttonBits);
     bool mousePointerShown() const { return mouse_.pointer().shown; }
     int mouseX() const { return mouse_.x(); }
     int mouseY() const { return mouse_.y(); }
+
+    // ---- recordings -------------------------------------------------------------------
+    // Every poll (`idle`) and every `pump` is a boundary, counted from the start: the point
+    // at which an input reaches the program. A recorder writes each input the backend
+    // delivers with the boundary it came in; a replay delivers its inputs at theirs.
+    std::uint64_t boundaries() const { return boundaries_; }
+    void setRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
+    void setReplay(SessionReplay* replay) { replay_ = replay; }
+    bool replayPending() const;
+    // The window closed or the terminal interrupted: recorded, then the run ends.
+    [[noreturn]] void quitRequested();
 
     // ---- the picture -------------------------------------------------------------------
     // The 25 text rows as UTF-8, trailing blanks cut, trailing empty rows dropped.
@@ -147,6 +172,13 @@ public:
     void markVideoChanged() { vga_.markChanged(); }
 
 private:
+    void boundary(bool keyPoll) {
+        ++boundaries_;
+        if (recorder_ || replay_) sessionBoundary(keyPoll);
+    }
+    void sessionBoundary(bool keyPoll);
+    void recordMouse(int x, int y, int buttons);
+
     Backend& backend_;
     Memory memory_;
     Vga vga_;
@@ -154,6 +186,9 @@ private:
     Keyboard keyboard_;
     Speaker speaker_;
     Mouse mouse_;
+    std::uint64_t boundaries_ = 0;
+    SessionRecorder* recorder_ = nullptr;
+    SessionReplay* replay_ = nullptr;
     double clockRead_s_ = -1;
     double nextDue_s_ = HUGE_VAL;
     bool countEveryRetrace_ = false;

@@ -15,7 +15,7 @@ std::string pollKey() {
         if (ascii == 0 || (ascii == 0xE0 && scan != 0)) return std::string(1, '\0') + static_cast<char>(scan);
         return std::string(1, static_cast<char>(ascii));
     }
-    m.backend().idle(IdleKind::keyPoll);
+    m.idle(IdleKind::keyPoll);
     return "";
 }
 

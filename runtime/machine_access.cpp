@@ -43,6 +43,6 @@ double secondsSinceMidnight() { return pc().secondsSinceMidnight(); }
 void waitUntil(double t_s) { pc().waitUntil(t_s); }
 void frameStep() { pc().frame(); }
 int keysWaiting() { return pc().keysWaiting(); }
-void idleForInput() { pc().backend().idle(IdleKind::keyPoll); }
+void idleForInput() { pc().idle(IdleKind::keyPoll); }
 
 }  // namespace zarvoni

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "platform/errors.h"  // QuitRequested
+
 namespace zarvoni {
 
 int runProgram();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -13,7 +14,9 @@
 
 #include "platform/headless_backend.h"
 #include "platform/pc.h"
+#include "apps/session/session.h"
 #include "platform/png_writer.h"
+#include "platform/recording.h"
 #include "runtime/screen.h"
 #include "startup/program.h"
 
@@ -26,9 +29,14 @@ void usage() {
                  "usage: zarvoni-headless [--script FILE|-] [--tones FILE] [--screen FILE] [--final-shot FILE.png]\n"
                  "                        [--time-of-day SECONDS] [--adapter vga|ega|cga|hercules|mda]\n"
                  "                        [--mouse none|iret|present|zero] [--idle-limit SECONDS]\n"
+                 "                        [--record FILE] [--verify]\n"
                  "Script steps, one a line: key NAME|CHAR, text UTF-8, wait SECONDS, idle, shot FILE.png,\n"
                  "mouse X Y BUTTONS. The exit code is the program's; 124 if it waited for a key after the\n"
-                 "script ended; 2 for a bad option or script step.\n");
+                 "script ended; 2 for a bad option, script step or recording.\n"
+                 "A recording (--record FILE) given as the script is replayed as fast as it goes;\n"
+                 "its start sets the machine. --verify compares the replay with the recording's checks and\n"
+                 "says whether it matched: exit code 0 if it did, 1 if not. --record FILE writes this run\n"
+                 "as a recording.\n");
 }
 
 // A bad option or script: one line that names it, and exit code 2.
@@ -43,27 +51,20 @@ double secondsOption(const std::string& option, const std::string& text, double 
     refuse(option + " needs seconds from 0 to " + std::to_string(static_cast<long>(most)) + ", not '" + text + "'");
 }
 
-template <class T, std::size_t N>
-T choice(const std::string& option, const std::string& text, const std::pair<const char*, T> (&names)[N]) {
-    for (const auto& [name, value] : names)
-        if (text == name) return value;
+template <class T>
+T choice(const std::string& option, const std::string& text, std::optional<T> (*byName)(const std::string&)) {
+    if (std::optional<T> value = byName(text)) return *value;
     refuse("unknown " + option + " '" + text + "'");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string scriptPath, tonesPath, screenPath, finalShot;
+    std::string scriptPath, tonesPath, screenPath, finalShot, recordPath;
+    bool verify = false;
     HeadlessBackend::Options options;
     Adapter adapter = Adapter::vga;
     MouseDriver mouse = MouseDriver::none;
-    static const std::pair<const char*, Adapter> adapters[] = {
-        {"vga", Adapter::vga}, {"ega", Adapter::ega}, {"cga", Adapter::cga}, {"hercules", Adapter::hercules},
-        {"mda", Adapter::mda}};
-    static const std::pair<const char*, MouseDriver> mice[] = {{"none", MouseDriver::none},
-                                                               {"iret", MouseDriver::iretStub},
-                                                               {"present", MouseDriver::present},
-                                                               {"zero", MouseDriver::answersZero}};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string {
@@ -74,18 +75,22 @@ int main(int argc, char** argv) {
         else if (a == "--tones") tonesPath = next();
         else if (a == "--screen") screenPath = next();
         else if (a == "--final-shot") finalShot = next();
+        else if (a == "--record") recordPath = next();
+        else if (a == "--verify") verify = true;
         else if (a == "--time-of-day") {
             options.timeOfDay_s = secondsOption(a, next(), HeadlessBackend::kSecondsPerDay);
             if (options.timeOfDay_s >= HeadlessBackend::kSecondsPerDay) refuse("--time-of-day must be below 86400");
         } else if (a == "--idle-limit") options.idleLimit_s = secondsOption(a, next(), HeadlessBackend::kSecondsPerDay);
-        else if (a == "--adapter") adapter = choice(a, next(), adapters);
-        else if (a == "--mouse") mouse = choice(a, next(), mice);
+        else if (a == "--adapter") adapter = choice(a, next(), adapterByName);
+        else if (a == "--mouse") mouse = choice(a, next(), mouseByName);
         else if (a == "--help" || a == "-h") { usage(); return 0; }
         else refuse("unknown option '" + a + "'");
     }
     // A long script's tones would fill memory for nothing when nobody asked for them.
     options.keepToneLog = !tonesPath.empty();
     HeadlessBackend backend(options);
+    std::unique_ptr<SessionReplay> replay;
+    ReplayDirectory replayDirectory;
     if (!scriptPath.empty()) {
         std::stringstream text;
         if (scriptPath == "-") text << std::cin.rdbuf();
@@ -94,12 +99,41 @@ int main(int argc, char** argv) {
             if (!in) refuse("cannot read the script " + scriptPath);
             text << in.rdbuf();
         }
-        std::string error = backend.loadScript(std::move(text).str());
+        if (isRecording(text.str())) {
+            Recording recording;
+            std::string error = parseRecording(text.str(), recording);
+            if (!error.empty()) refuse(scriptPath + ": " + error);
+            // The recording's machine, whatever the command line says.
+            const RecordingStart& start = recording.start;
+            backend.setTimeOfDayAtStart(start.timeOfDay_s);
+            backend.setKeyPollToFrame(start.keyPollToFrame);
+            backend.setKeyPollQuantum(start.keyPollQuantum_s);
+            adapter = start.adapter;
+            mouse = start.mouse;
+            std::string why = replayDirectory.prepare(start);
+            if (!why.empty()) {
+                std::fprintf(stderr, "zarvoni-headless: %s\n", why.c_str());
+                return 1;
+            }
+            replay = std::make_unique<SessionReplay>(std::move(recording));
+        } else {
+            std::string error = backend.loadScript(std::move(text).str());
+            if (!error.empty()) refuse(error);
+        }
+    }
+    if (verify && !replay) refuse("--verify needs a recording as the script");
+    SessionRecorder recorder;
+    SessionRecorder* recording = recordPath.empty() ? nullptr : &recorder;
+    if (recording) {
+        std::string error = recorder.open(recordPath);
         if (!error.empty()) refuse(error);
     }
     Pc machine(backend, adapter);
     PcScope scope(machine);
     machine.installMouse(mouse);
+    if (recording)
+        recorder.writeStart(recordingStartOf(machine, backend.timeOfDayAtStart_s(), options.keyPollToFrame, options.keyPollQuantum_s));
+    beginSession(machine, recording, replay.get());
     int code = 0;
     try {
         code = runProgram();
@@ -107,6 +141,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zarvoni-headless: the program waited for a key after the script ended (at %.3f s)\n", e.at_s);
         code = 124;
     }
+    endSession(machine, recording, replay.get(), code);
+    if (replay) std::fprintf(stderr, "zarvoni-headless: %s\n", replay->verdict().c_str());
     std::string screen = machine.textScreenUtf8();
     std::fwrite(screen.data(), 1, screen.size(), stdout);
     if (!screenPath.empty()) std::ofstream(screenPath) << screen;
@@ -120,5 +156,6 @@ int main(int argc, char** argv) {
             out << line;
         }
     }
+    if (verify) return replay->matched() ? 0 : 1;
     return code;
 }

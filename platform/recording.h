@@ -1,0 +1,151 @@
+// Recordings of sessions: the inputs of a run with the point at which the program took each,
+// so that any backend fed them takes the same path.
+//
+// An input is stamped with the boundary (the count of the program's polls and event
+// services, `Pc::boundaries`) in whose call it reached the machine, and with the emulated
+// time then; a replay hands it over at the same boundary. The file is plain text in the
+// headless script's words, one line each, written as the run goes:
+//
+//   recording 1
+//   start time-of-day 43200.000        seconds since midnight when the machine started
+//   start date 2026-12-22              the host's date then (the program reads no date)
+//   start seed 43200                   what the start-up seeds the random source with
+//   start adapter vga                  vga ega cga hercules mda
+//   start mouse present                none iret present zero
+//   start key-poll frame               frame (the window's rule) or a quantum in seconds
+//   start config 56342E300D0A…         ZARVONI.CFG's bytes in hex at the start, or none
+//   at 1532 3.214286 key enter         key NAME | key code ASCII SCAN | key CHAR
+//   at 1540 3.300000 text ν            one typed character
+//   at 1600 3.400000 mouse 320 200 1   the pointer (driver pixels) and the buttons
+//   at 2000 9.000000 quit              the window closed or the terminal interrupted
+//   check 2100 10.000000 screen 1A2B3C4D coins 100 win 0 high 0
+//   end 9000 60.000000 exit 0 screen 1A2B3C4D coins 100 win 0 high 0
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zarvoni {
+
+class Pc;
+enum class Adapter : std::uint8_t;
+enum class MouseDriver : std::uint8_t;
+
+struct RecordedInput {
+    enum class Kind : std::uint8_t { key, text, mouse, quit };
+    Kind kind = Kind::key;
+    std::uint8_t ascii = 0, scan = 0;
+    char32_t unicode = 0;
+    int x = 0, y = 0, buttons = 0;
+};
+
+// "key enter", "text ν", "mouse 1 2 0", "quit" …; parseInput gives "" or why not.
+std::string formatInput(const RecordedInput& input);
+std::string parseInput(const std::string& step, RecordedInput& input);
+
+struct RecordingStart {
+    double timeOfDay_s = 12 * 3600.0;
+    std::string date = "-";
+    std::uint32_t seed = 0;
+    Adapter adapter{};
+    MouseDriver mouse{};
+    bool keyPollToFrame = false;
+    double keyPollQuantum_s = 0.001;
+    std::string config = "none";  // hex
+};
+
+struct Recording {
+    struct Entry {
+        enum class Kind : std::uint8_t { input, check, end } kind = Kind::input;
+        int line = 0;
+        std::uint64_t boundary = 0;
+        std::string time;   // as written: the replay compares the text
+        RecordedInput input;
+        std::string state;  // of a check or the end: "screen … coins …"
+        int exitCode = 0;
+    };
+    RecordingStart start;
+    std::vector<Entry> entries;
+    bool complete = false;  // ends with its end line
+};
+
+// The machine's names as recordings and command lines write them.
+const char* nameOfAdapter(Adapter a);
+std::optional<Adapter> adapterByName(const std::string& name);
+const char* nameOfMouse(MouseDriver m);
+std::optional<MouseDriver> mouseByName(const std::string& name);
+
+// True when the text's first line that is not a comment is "recording 1".
+bool isRecording(const std::string& text);
+// Returns "" or "line N: why" for a file that is not a recording or a damaged one.
+std::string parseRecording(const std::string& text, Recording& out);
+
+// CRC-32 of what the screen shows: the mode, the video memory in use, the colours, the
+// cursor and the mouse pointer.
+std::uint32_t screenCrc(Pc& machine);
+// The time a line carries, as both writer and replay format it.
+std::string formatTime(double t_s);
+// The screen's CRC-32 and, when a probe is given, what it adds (the machine's boxes).
+std::string machineCheck(Pc& machine, const std::function<std::string()>& probe);
+
+// Writes the session as it goes; every line reaches the file as it is made, so a run cut
+// short by a crash or a kill leaves a recording that replays up to that point.
+class SessionRecorder {
+public:
+    SessionRecorder() = default;
+    ~SessionRecorder();
+    SessionRecorder(const SessionRecorder&) = delete;
+    SessionRecorder& operator=(const SessionRecorder&) = delete;
+
+    // Returns "" or why the file cannot be written.
+    std::string open(const std::string& path);
+    void setStateProbe(std::function<std::string()> probe) { probe_ = std::move(probe); }
+    void writeStart(const RecordingStart& start);
+
+    // Called by the Pc: an input taken at a boundary; a boundary reached.
+    void input(std::uint64_t boundary, double t_s, const RecordedInput& in);
+    void boundary(Pc& machine, std::uint64_t boundary, bool keyPoll);
+    // The run's end, with the program's exit code.
+    void finish(Pc& machine, int exitCode);
+
+    static constexpr double kCheckEvery_s = 0.5;
+
+private:
+    void write(const std::string& line);
+    int fd_ = -1;
+    double lastCheck_s_ = 0;
+    std::function<std::string()> probe_;
+};
+
+// Hands a recording's inputs to the machine at their boundaries and compares its checks.
+class SessionReplay {
+public:
+    explicit SessionReplay(Recording recording) : recording_(std::move(recording)) {}
+    void setStateProbe(std::function<std::string()> probe) { probe_ = std::move(probe); }
+
+    const Recording& recording() const { return recording_; }
+    // Before the run: the machine's clock must give the recorded seed.
+    void begin(Pc& machine);
+    // Called by the Pc at every boundary; may throw QuitRequested (a recorded quit).
+    void boundary(Pc& machine, std::uint64_t boundary);
+    bool pending() const { return next_ < recording_.entries.size(); }
+    // At the run's end: compares it with the end line. Then matched() and verdict().
+    void finish(Pc& machine, int exitCode);
+    bool matched() const { return mismatch_.empty(); }
+    // One line: that the replay matched, or where and how it first differed.
+    std::string verdict() const;
+
+private:
+    void differs(const Recording::Entry& e, const std::string& why);
+
+    Recording recording_;
+    std::size_t next_ = 0;
+    std::string mismatch_;
+    std::function<std::string()> probe_;
+    int checks_ = 0;
+};
+
+}  // namespace zarvoni
