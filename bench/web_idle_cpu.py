@@ -11,7 +11,7 @@ usage: bench/web_idle_cpu.py [SITE_DIR] [SECONDS] [--silent]
   SITE_DIR  the web build (default: build-web beside this script's folder)
   SECONDS   how long to measure (default 20)
   --silent  without sound (index.html?silent); by default the first key starts the audio
-            output, which then runs at the menu too, as for a player
+            output, as for a player (the page stops it again while a prompt waits quietly)
 """
 import os
 import sys
@@ -91,7 +91,7 @@ def main():
             return 1
         share = lambda ps: 100.0 * sum(used[p] for p in ps) / TICKS / elapsed
         print('at the main menu%s, over %.1f s: renderer %.2f %% of one core, the whole browser %.2f %%'
-              % (' (silent)' if silent else ' (audio running)', elapsed, share(renderers), share(processes)))
+              % (' (silent)' if silent else ' (audio started)', elapsed, share(renderers), share(processes)))
     finally:
         driver.quit()
         server.shutdown()

@@ -90,6 +90,12 @@
     context.onstatechange = running;
     running();
   }
+  z.pauseAudio = function() {
+    if (z.audioContext && z.audioContext.state == 'running') z.audioContext.suspend();
+  };
+  z.resumeAudio = function() {
+    if (z.audioContext && z.audioContext.state == 'suspended') z.audioContext.resume();
+  };
   window.addEventListener('keydown', startAudio, true);
   window.addEventListener('mousedown', startAudio, true);
 

@@ -56,6 +56,9 @@ EM_JS(void, web_present, (const std::uint8_t* rgba, int width, int height), {
 });
 
 EM_JS(int, web_audio_rate, (), { return Module.zarvoni.audioRate | 0; });
+// The audio output stops while the speaker has long been quiet, and goes on for the next tone.
+EM_JS(void, web_audio_pause, (), { Module.zarvoni.pauseAudio(); });
+EM_JS(void, web_audio_resume, (), { Module.zarvoni.resumeAudio(); });
 EM_JS(int, web_audio_chunk, (), { return Module.zarvoni.audioChunk | 0; });
 
 EM_JS(void, web_started, (double timeOfDay_s, double start_ms), { Module.zarvoni.started(timeOfDay_s, start_ms); });
@@ -218,10 +221,15 @@ void WebBackend::takeInput() { handleEvents(); }
 
 void WebBackend::sleepFor(double seconds, Sleep kind) {
     if (kind == Sleep::keyWait) {
-        // A timer's wake-up costs the browser far more than the window's event wait: once the
-        // program has waited for a key a while with nothing to show, it wakes ten times a
-        // second instead of at every frame. Input still wakes it at once.
-        if (now_s() - lastActivity_s_ > kQuietAfter_s) seconds = std::max(seconds, kQuietWake_s);
+        // The audio output, rendering silence while the program waits quietly for a key,
+        // costs the browser more than nothing: it stops until the next tone.
+        if (now_s() - lastActivity_s_ > kQuietAfter_s) {
+            forgetFinishedTones();
+            if (!audioPaused_ && !audioGivenUp_ && pending_.empty() && web_audio_rate() > 0) {
+                audioPaused_ = true;
+                web_audio_pause();
+            }
+        }
         web_sleep(seconds * 1000.0, kKeyWait);
     } else if (seconds > 0.003) {
         // Timers fire a millisecond or so late: they take the wait to its last 2 ms, which
@@ -230,6 +238,13 @@ void WebBackend::sleepFor(double seconds, Sleep kind) {
     } else {
         web_sleep(0, kTimedWait);
     }
+}
+
+double WebBackend::nextWake_s() {
+    if (!pc_) return nextPresent_s_;
+    double t = now_s();
+    // A picture not shown yet goes out at the next present; a blink at its next turn.
+    return picture_.stale(*pc_, t) ? nextPresent_s_ : picture_.nextTurn_s(t);
 }
 
 void WebBackend::showFrame() { present(); }
@@ -301,6 +316,12 @@ std::uint64_t WebBackend::queueTone(double frequency_hz, double duration_s) {
     forgetFinishedTones();
     Tone tone{++tones_, voice_ != nullptr, 0, 0};
     if (voice_) {
+        if (audioPaused_) {
+            // The voice's timeline waited with the output: the tone sounds once it runs again.
+            audioPaused_ = false;
+            audioSeen_ = -1;
+            web_audio_resume();
+        }
         tone.endSample = voice_->queue(frequency_hz, duration_s);
     } else {
         clockSchedule_.pending(now_s());  // forgets the finished ones
@@ -319,8 +340,12 @@ bool WebBackend::toneDone(std::uint64_t tone) {
 int WebBackend::tonesPending() {
     // Called in the loop that waits for room in the music queue: audio that stopped playing
     // must not keep that loop going for ever.
-    if (voice_ && !audioProgressing()) toClockSchedule();
     forgetFinishedTones();
+    bool audioTones = std::any_of(pending_.begin(), pending_.end(), [](const Tone& t) { return t.audio; });
+    if (audioTones && !audioProgressing()) {
+        toClockSchedule();
+        forgetFinishedTones();
+    }
     return static_cast<int>(pending_.size());
 }
 

@@ -55,9 +55,11 @@ public:
     };
     void queueInput(const Input& input);
 
-    // A key wait with nothing shown, sounded or typed for this long wakes only this often.
+    // A key wait with nothing shown, sounded or typed for this long stops the audio output.
     static constexpr double kQuietAfter_s = 2.0;
-    static constexpr double kQuietWake_s = 0.1;
+    // A timer's wake-up costs the browser far more than the window's event wait: a key wait
+    // with nothing due sleeps this long at most (input still wakes it at once).
+    static constexpr double kLongestSleep_s = 0.5;
 
 private:
     // The pace (PacedBackend): where the window sleeps, the page yields to the browser.
@@ -65,6 +67,8 @@ private:
     void sleepFor(double seconds, Sleep kind) override;
     void showFrame() override;
     void afterBusyFrame() override;
+    double nextWake_s() override;
+    double longestKeyWait_s() const override { return kLongestSleep_s; }
 
     void handleEvents();
     void present();
@@ -88,16 +92,17 @@ private:
     // Speaker. Tones go to the clock schedule until the page's audio runs, then to the
     // voice, placed on its sample timeline; a tone remembers where it went.
     struct Tone {
-        std::uint64_t number;
-        bool audio;
-        std::int64_t endSample;
-        double end_s;
+        std::uint64_t number = 0;
+        bool audio = false;
+        std::int64_t endSample = 0;  // on the voice's timeline, for a tone given to the audio
+        double end_s = 0;            // on the clock, for a tone on the clock schedule
     };
     std::deque<Tone> pending_;
     std::uint64_t tones_ = 0;
     ToneSchedule clockSchedule_;
     std::unique_ptr<SpeakerVoice> voice_;
     bool audioGivenUp_ = false;
+    bool audioPaused_ = false;  // the output stopped while quiet
     std::int64_t rendered_ = 0;
     std::int64_t wakeAtSample_ = -1;
     int chunk_ = 0;

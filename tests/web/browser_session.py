@@ -63,6 +63,7 @@ PROMPT_FILE_ROW = 10
 # presses O: the no to carrying a win up, or after a losing spin the hold of reel 2. ('greek', (letter,
 # key code)) types a letter as a keyboard with a Greek layout does: the key's own event
 # carries the letter (chromium-driver's typing of a non-Latin letter does not).
+# ('quiet', seconds) waits at a prompt: the audio output must stop meanwhile.
 # ('full-screen', None) switches full screen on with the page's button and off with Alt+Enter;
 # ('f1-elsewhere', None) presses F1 on the button: the game, without the focus, must leave it
 # to the browser, while its own F1 keeps the browser's help away.
@@ -109,8 +110,12 @@ FIRST_RUN = [
     ('shot', 'menu-after-game'),
     ('key', Keys.ESCAPE),
 ]
-# With sound: a game's spin must be heard (the page's audio output plays the speaker's voice).
+# With sound: a game's spin must be heard (the page's audio output plays the speaker's voice),
+# also after a quiet while at the menu has stopped the output.
 SOUND_RUN = [
+    ('key', Keys.ARROW_DOWN),
+    ('key', Keys.ARROW_UP),
+    ('quiet', 3.5),
     ('key', Keys.ENTER),
     ('key', Keys.ENTER),
     ('spin', Keys.ENTER),
@@ -239,6 +244,11 @@ class Page:
                 self.wait_for(lambda: self.js(shown) == 'stage', 5, 'full screen from the button')
                 ActionChains(self.driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
                 self.wait_for(lambda: self.js(shown) == '', 5, 'Alt+Enter to leave full screen')
+            elif kind == 'quiet':
+                time.sleep(what)
+                state = self.js('var c = Module.zarvoni.audioContext; return c ? c.state : ""')
+                if state != 'suspended':
+                    raise Failure('the audio output ran on through a quiet wait at a prompt (%s)' % state)
             elif kind == 'f1-elsewhere':
                 self.driver.find_element(By.ID, 'full-screen').send_keys(Keys.F1)
                 time.sleep(0.3)
