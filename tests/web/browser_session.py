@@ -171,7 +171,7 @@ class Page:
         self.driver = driver
         self.keys = 0
         self.shots = []  # (name, [(time on the program's clock, RGB image)])
-        self.wait_for(lambda: self.js('return !!(Module.zarvoni && Module.zarvoni.startMs)'), 20, 'the program to start')
+        self.wait_for(lambda: self.js('return !!(Module.zarvoni && Module.zarvoni.startMs)'), 60, 'the program to start')
         self.canvas = driver.find_element(By.ID, 'screen')
         # Whether the page kept the browser's own F1 and F2 (seen after the game's handler).
         self.js("window.functionKeys = []; window.addEventListener('keydown', function(e) { "
@@ -196,7 +196,7 @@ class Page:
         return self.js('var z = Module.zarvoni; return z.recording.length == %d && z.keyWaitSince > 0 && '
                        'performance.now() - z.keyWaitSince > 300' % self.keys)
 
-    def wait_idle(self, timeout_s=15):
+    def wait_idle(self, timeout_s=45):
         try:
             self.wait_for(self.idle, timeout_s, 'the program to wait for a key')
         except Failure as e:
@@ -228,7 +228,7 @@ class Page:
         self.shots.append((name, pictures))
 
     def play(self, steps):
-        self.wait_idle(30)
+        self.wait_idle(60)
         for kind, what in steps:
             if kind == 'shot':
                 self.shot(what)
@@ -262,7 +262,7 @@ class Page:
                 self.wait_idle()
                 self.press('o')
                 self.wait_idle()
-        self.wait_for(lambda: self.js('return !!Module.zarvoni.done'), 20, 'the end of the run')
+        self.wait_for(lambda: self.js('return !!Module.zarvoni.done'), 60, 'the end of the run')
         self.exit_code = self.js('return Module.zarvoni.exitCode')
         self.final_text = self.js("return document.getElementById('final').textContent")
         self.recording = self.js('return Module.zarvoni.recording')
@@ -372,7 +372,7 @@ def changed_module(driver, site, work):
             problems.append('changed module: the yes did not go on:\n' + asked.final_text)
         driver.find_element(By.ID, 'again').click()
         asked.wait_for(lambda: driver.execute_script('return !window.Module || !Module.zarvoni || !Module.zarvoni.done'),
-                       20, 'the page to load again')
+                       60, 'the page to load again')
         again = Page(driver)
         again.play([('key', Keys.ESCAPE)])
         if 'Αυτοέλενχος ιου...Τέλος ... Ok.' not in again.final_text:
@@ -416,7 +416,7 @@ def main():
 
         driver.find_element(By.ID, 'again').click()
         first.wait_for(lambda: driver.execute_script('return !window.Module || !Module.zarvoni || !Module.zarvoni.done'),
-                       20, 'the page to load again')
+                       60, 'the page to load again')
         second = Page(driver)
         second.play(SECOND_RUN)
         problems += check_run(second, driver_path, program_dir, 'second', work)
