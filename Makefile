@@ -37,7 +37,7 @@ run: game
 	$(BUILD)/bin/zarvoni
 
 build: deps-all
-	$(CONFIGURE) -B $(BUILD) -DZARVONI_TESTS=ON -DZARVONI_BENCH=ON
+	$(CONFIGURE) -B $(BUILD) -DZARVONI_TESTS=ON -DZARVONI_BENCH=ON -DZARVONI_WEB_DIR=$(WEB_DIR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps-all

@@ -25,7 +25,6 @@ if [ "$1" = "--inside" ]; then
     for _ in 1 2 3; do
         window=$(xdotool search --name '^Zarvoni$' 2>/dev/null | head -n 1)
         xdotool windowfocus "$window" 2>/dev/null
-        echo "F1" >>"$work/keys.txt"
         xdotool key F1
         sleep 1.5
         xdotool key Escape

@@ -1,7 +1,8 @@
 // The cris-cross spins: the draw at the start of a lower spin and the evaluation of every
 // row combination.
 //
-// spinLower calls crisCrossDraw at the start of every lower spin and evaluateCrisCross
+// A lower spin draws by crisCrossDrawn (crisCrossDraw is the draw and its announcement in
+// one call) and evaluates by evaluateCrisCross
 // instead of evaluateMiddleLine when machineState().crisCross is set.
 #pragma once
 

@@ -35,11 +35,6 @@ struct LowerStepShow {
     void reelShown(int reel, int p) { drawLowerReel(reel, p); }
     void stepDone() { frameStep(); }
 };
-struct UpperStepShow {
-    int level;
-    void reelShown(int reel, int p) { drawUpperReel(reel, p, level); }
-    void stepDone() { frameStep(); }
-};
 
 }  // namespace
 
@@ -48,17 +43,8 @@ void stepLowerReels(const ReelSet& reels) {
     stepReels(machineState().lowerPos, kLowerCells, reels, show);
 }
 
-void stepUpperReels(const ReelSet& reels, int level) {
-    UpperStepShow show{level};
-    stepReels(machineState().upperPos, kUpperCells, reels, show);
-}
-
 void runLowerPhase(const ReelSet& reels, int steps) {
     for (int i = 0; i < steps; ++i) stepLowerReels(reels);
-}
-
-void runUpperPhase(const ReelSet& reels, int steps, int level) {
-    for (int i = 0; i < steps; ++i) stepUpperReels(reels, level);
 }
 
 }  // namespace zarvoni

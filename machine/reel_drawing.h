@@ -1,4 +1,4 @@
-// Drawing the reels in their windows, and the reel step as the spins use it.
+// Drawing the reels in their windows, and the lower reel step on its own (tests, benchmarks).
 #pragma once
 
 #include "machine/reels.h"
@@ -12,14 +12,12 @@ void drawLowerReel(int reel, int p);
 // level-4 symbol inverted.
 void drawUpperReel(int reel, int p, int level);
 
-// One step of each reel in `reels`, in the order 1, 2, 3, on machineState().lowerPos /
-// upperPos, then one frame boundary: in the window every step of a spin is a frame of its
+// One step of each lower reel in `reels`, in the order 1, 2, 3, on machineState().lowerPos,
+// then one frame boundary (the spins themselves step through their shared rules): in the window every step of a spin is a frame of its
 // own (70 Hz), so the reels visibly spin; headless runs keep the pace in virtual time.
 void stepLowerReels(const ReelSet& reels);
-void stepUpperReels(const ReelSet& reels, int level);
 
-// Runs one spin phase: n steps of the reels together (n may be 0). For the upper game too.
+// Runs one spin phase: n steps of the reels together (n may be 0).
 void runLowerPhase(const ReelSet& reels, int steps);
-void runUpperPhase(const ReelSet& reels, int steps, int level);
 
 }  // namespace zarvoni

@@ -56,13 +56,6 @@ void HeadlessBackend::wait(double seconds) {
     script_.push_back(s);
 }
 
-void HeadlessBackend::at(double t_s) {
-    Step s;
-    s.kind = Step::Kind::at;
-    s.seconds = t_s;
-    script_.push_back(s);
-}
-
 void HeadlessBackend::waitForIdle() {
     Step s;
     s.kind = Step::Kind::idle;
@@ -155,7 +148,9 @@ std::string HeadlessBackend::parseLine(std::string line, int number, std::deque<
         out.push_back(s);
     } else if (verb == "at") {
         s.kind = Step::Kind::at;
-        try { s.seconds = std::stod(rest); } catch (...) { return bad("at needs seconds"); }
+        std::optional<double> seconds = parseSeconds(rest);
+        if (!seconds) return bad("at needs seconds from 0 to 86400, not '" + rest + "'");
+        s.seconds = *seconds;
         out.push_back(s);
     } else if (verb == "idle") {
         s.kind = Step::Kind::idle;

@@ -42,7 +42,6 @@ public:
     void extendedKey(std::uint8_t scan) { key(0, scan); }
     void text(const std::string& utf8);        // each character typed as a key
     void wait(double seconds);                  // virtual time passes before the next step
-    void at(double t_s);                        // the next step waits for the clock to read t
     void waitForIdle();                         // until the program polls an empty keyboard
     void call(std::function<void()> action);    // runs inside the program, at a boundary
     void screenshot(const std::string& path);

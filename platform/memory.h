@@ -23,9 +23,6 @@ public:
 
     std::uint8_t& operator[](std::uint32_t linear) { return ram_[linear & (kSize - 1)]; }
     std::uint8_t operator[](std::uint32_t linear) const { return ram_[linear & (kSize - 1)]; }
-    std::uint16_t word(std::uint32_t linear) const {
-        return static_cast<std::uint16_t>((*this)[linear] | ((*this)[linear + 1] << 8));
-    }
     void setWord(std::uint32_t linear, std::uint16_t v) {
         (*this)[linear] = static_cast<std::uint8_t>(v & 0xFF);
         (*this)[linear + 1] = static_cast<std::uint8_t>(v >> 8);

@@ -53,7 +53,7 @@ void PacedBackend::idle(IdleKind kind) {
             if (said) wake = std::min(wake, pc_->clockDue_s());
             if (watching && !(said && lastTickPoll_s_ < previousPoll_s && lastBusyPoll_s_ < previousPoll_s))
                 wake = std::min(wake, nextFrameBoundary_s(now));
-            sleepFor(std::clamp(wake - now, 0.001, longestKeyWait_s()), Sleep::keyWait);
+            sleepFor(std::clamp(wake - now, 0.001, kLongestKeyWait_s), Sleep::keyWait);
             takeInput();
             checkQuit();
             presentIfDue();

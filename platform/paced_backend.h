@@ -48,8 +48,9 @@ protected:
     // When the backend next has something to show by itself (a picture not shown yet, a
     // blink's turn); by default every frame.
     virtual double nextWake_s() { return nextPresent_s_; }
-    // The longest sleep of a key wait with nothing due.
-    virtual double longestKeyWait_s() const { return 1.0 / kFrameHz; }
+    // The longest sleep of a key wait with nothing due: an interrupt from the terminal is seen
+    // by then, and the browser is spared a timer's wake-up every frame (input wakes it at once).
+    static constexpr double kLongestKeyWait_s = 0.5;
 
     void presentIfDue();
     // Sleeps until t, taking input and showing the frames that come due meanwhile.

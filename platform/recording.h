@@ -14,7 +14,7 @@
 //   start mouse present                none iret present zero
 //   start key-poll frame               frame (the window's rule) or a quantum in seconds
 //   start config 56342E300D0A…         ZARVONI.CFG's bytes in hex at the start, or none
-//   at 1532 3.214286 key enter         key NAME | key code ASCII SCAN | key CHAR
+//   at 1532 3.214286 key enter         key NAME | key code ASCII SCAN
 //   at 1540 3.300000 text ν            one typed character
 //   at 1600 3.400000 mouse 320 200 1   the pointer (driver pixels) and the buttons
 //   at 2000 9.000000 quit              the window closed or the terminal interrupted

@@ -27,12 +27,6 @@ public:
     bool stale(const Pc& pc, double now_s) const;
     // When a blink phase of the picture next turns by itself (infinity: it has none).
     double nextTurn_s(double now_s) const;
-    // The picture could not be shown: the next refresh renders it again.
-    void forget() {
-        shownOnce_ = false;
-        phases_[0].clear();
-        phases_[1].clear();
-    }
     const std::vector<std::uint8_t>& rgb() const { return rgb_; }  // 3 bytes a pixel
     int width() const { return width_; }
     int height() const { return height_; }

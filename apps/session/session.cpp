@@ -87,15 +87,6 @@ std::string ReplayDirectory::prepare(const RecordingStart& start) {
     return "";
 }
 
-std::string loadRecording(const std::string& path, Recording& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return path + ": cannot be read";
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string why = parseRecording(text.str(), out);
-    return why.empty() ? "" : path + ": " + why;
-}
-
 RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, bool keyPollToFrame, double keyPollQuantum_s) {
     RecordingStart s;
     s.timeOfDay_s = timeOfDay_s;

@@ -1,4 +1,4 @@
-// Recording and replaying a whole run, for the programs that start one (window, headless):
+// Recording and replaying a whole run, for the program that starts one (the headless driver; the window will follow):
 // what the recording's checks read of the machine besides the screen, and the steps before
 // and after the run.
 #pragma once
@@ -9,9 +9,6 @@
 #include "platform/recording.h"
 
 namespace zarvoni {
-
-// Reads and parses a recording file. Returns "" or one line: "FILE: line N: why".
-std::string loadRecording(const std::string& path, Recording& out);
 
 // The start of a recording made on this machine: its clock, adapter and mouse as they are.
 RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, bool keyPollToFrame, double keyPollQuantum_s);

@@ -57,9 +57,6 @@ public:
 
     // A key wait with nothing shown, sounded or typed for this long stops the audio output.
     static constexpr double kQuietAfter_s = 2.0;
-    // A timer's wake-up costs the browser far more than the window's event wait: a key wait
-    // with nothing due sleeps this long at most (input still wakes it at once).
-    static constexpr double kLongestSleep_s = 0.5;
 
 private:
     // The pace (PacedBackend): where the window sleeps, the page yields to the browser.
@@ -68,7 +65,6 @@ private:
     void showFrame() override;
     void afterBusyFrame() override;
     double nextWake_s() override;
-    double longestKeyWait_s() const override { return kLongestSleep_s; }
 
     void handleEvents();
     void present();

@@ -9,9 +9,6 @@
 
 namespace zarvoni {
 
-namespace {
-
-// A whole number in [low, high] written as plain digits, or nothing.
 std::optional<int> wholeNumber(std::string_view text, int low, int high) {
     int value = 0;
     const char* end = text.data() + text.size();
@@ -19,6 +16,8 @@ std::optional<int> wholeNumber(std::string_view text, int low, int high) {
     if (text.empty() || error != std::errc{} || stop != end || value < low || value > high) return std::nullopt;
     return value;
 }
+
+namespace {
 
 std::string rangeError(std::string_view option, int low, int high, std::string_view value) {
     return "option '" + std::string(option) + "' needs a whole number from " + std::to_string(low) + " to " +

@@ -40,4 +40,8 @@ CommandLineResult parseCommandLine(std::span<const std::string_view> args, std::
 std::string usageText(std::string_view program = "zarvoni");
 std::string versionText();
 
+// A whole number in [low, high] written as plain digits, or nothing; the options file reads
+// its numbers by the same rule.
+std::optional<int> wholeNumber(std::string_view text, int low, int high);
+
 }  // namespace zarvoni

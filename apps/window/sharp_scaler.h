@@ -18,8 +18,6 @@ public:
     // Sets the sizes; does nothing when they are the ones set already. smooth: no whole-
     // factor step, every target pixel a blend of its two nearest source pixels.
     void configure(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight, bool smooth = false);
-    int sourceWidth() const { return sourceWidth_; }
-    int sourceHeight() const { return sourceHeight_; }
     int targetWidth() const { return static_cast<int>(columns_.size()); }
     int targetHeight() const { return static_cast<int>(rows_.size()); }
 

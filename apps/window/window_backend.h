@@ -68,8 +68,6 @@ public:
     static constexpr int kSampleRate_hz = 48000;
     static constexpr int kAudioChunk = 512;   // about 11 ms a callback
     static constexpr int kMinWidth = 320, kMinHeight = 240;
-    // The longest sleep with nothing due: an interrupt from the terminal is seen by then.
-    static constexpr double kLongestSleep_s = 0.5;
 
 private:
     struct SdlDeleter {
@@ -103,7 +101,6 @@ private:
     // When the picture next changes by itself (a blink), waits to be shown, or the title's
     // note ends.
     double nextWake_s() override;
-    double longestKeyWait_s() const override { return kLongestSleep_s; }
 
     void openAudio();
     void changeVolume(int step_percent);

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -21,15 +20,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
     return s;
-}
-
-std::optional<int> number(std::string_view text, int low, int high) {
-    int value = 0;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    auto [stop, error] = std::from_chars(begin, end, value);
-    if (text.empty() || error != std::errc{} || stop != end || value < low || value > high) return std::nullopt;
-    return value;
 }
 
 bool isAbsolute(const char* path) { return path && path[0] == '/'; }
@@ -78,15 +68,15 @@ WindowOptions parseWindowOptions(std::string_view text, std::string& error) {
             if (value != "yes" && value != "no") return bad(badValue);
             o.fullScreen = value == "yes";
         } else if (name == "width" || name == "height") {
-            auto n = number(value, 64, 16384);
+            auto n = wholeNumber(value, 64, 16384);
             if (!n) return bad(badValue);
             (name == "width" ? o.width : o.height) = *n;
         } else if (name == "x" || name == "y") {
-            auto n = number(value, -100000, 100000);
+            auto n = wholeNumber(value, -100000, 100000);
             if (!n) return bad(badValue);
             (name == "x" ? o.x : o.y) = *n;
         } else if (name == "volume") {
-            auto n = number(value, 0, 100);
+            auto n = wholeNumber(value, 0, 100);
             if (!n) return bad(badValue);
             o.volume_percent = *n;
         } else if (name == "scaling") {
