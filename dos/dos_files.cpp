@@ -293,9 +293,13 @@ std::string resolveFileName(std::string_view name) {
     // in ASCII case, the first in byte order, which is the upper-case spelling when there is
     // one. So the data-file check and the loaders, which spell the names differently, read
     // the same bytes.
-    const bool upperCase = std::none_of(base.begin(), base.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    // The upper-case spelling is looked up first, so a directory is read only when it is missing.
+    std::string upper = base;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::string upperPath = k == std::string::npos ? upper : path.substr(0, k + 1) + upper;
     struct stat st {};
-    if (upperCase && lstat(path.c_str(), &st) == 0) return path;
+    if (lstat(upperPath.c_str(), &st) == 0) return upperPath;
     DIR* d = opendir(dir.c_str());
     if (!d) return path;
     std::string first;

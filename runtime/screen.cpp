@@ -100,9 +100,10 @@ void putCharacter(std::uint8_t ch) {
     } else {
         int cell = m.cellHeight(), bpl = m.bytesPerLine();
         const std::uint8_t* glyph = cell == 16 ? &Pc::font8x16()[static_cast<std::size_t>(ch) * 16] : &Pc::font8x8()[static_cast<std::size_t>(ch) * 8];
+        const int foreground = state().foreground;
         for (int y = 0; y < cell; ++y) {
             std::size_t off = static_cast<std::size_t>((r * cell + y) * bpl + c);
-            for (int p = 0; p < 4; ++p) m.planes(p)[off] = (state().foreground >> p) & 1 ? glyph[y] : 0;
+            for (int p = 0; p < 4; ++p) m.planes(p)[off] = (foreground >> p) & 1 ? glyph[y] : 0;
         }
         touch(m);
     }

@@ -10,10 +10,12 @@
 // only reports whether the stored sum is right (exit code 1 if not).
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "formats/crc32.h"
 #include "integrity/self_check.h"
@@ -101,9 +103,31 @@ int main(int argc, char** argv) {
     }
     if (stored == sum && bytes.size() == original) return 0;
     for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((sum >> (8 * i)) & 0xFF);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) return fail(path, "cannot write");
+    if (bytes.size() == original) {
+        // Only the four bytes change: written in place, so a failed write cannot cut the program.
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(static_cast<std::streamoff>(at));
+        out.write(bytes.data() + at, 4);
+        out.flush();
+        if (!out) return fail(path, "cannot write");
+        return 0;
+    }
+    // A section was inserted: the whole module is new, written beside it and renamed over.
+    const std::string temp = std::string(path) + ".stamping";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::remove(temp.c_str());
+            return fail(path, "cannot write");
+        }
+    }
+    std::error_code kept;
+    std::filesystem::permissions(temp, std::filesystem::status(path).permissions(), kept);
+    if (std::rename(temp.c_str(), path) != 0) {
+        std::remove(temp.c_str());
+        return fail(path, "cannot replace");
+    }
     return 0;
 }
