@@ -113,6 +113,17 @@ void Pc::sessionBoundary(bool keyPoll) {
     if (replay_) replay_->boundary(*this, boundaries_);
 }
 
+ProgramWaits Pc::waits() {
+    ProgramWaits w;
+    w.nextDue_s = nextDue_s_;
+    w.nextTick_s = timer_.nextTick_s();
+    w.clockDue_s = clockDue_s_;
+    w.clockDueSaid_s = clockDueSaid_s_;
+    w.lastClockRead_s = clockRead_s_;
+    if (replay_) w.replayEnd = replay_->pollEnd(boundaries_);
+    return w;
+}
+
 bool Pc::replayPending() const { return replay_ && replay_->pending(); }
 
 void Pc::quitRequested() {

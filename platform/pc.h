@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/emulated_clock.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -118,6 +119,8 @@ public:
     // timer; infinity for none): a host that sleeps at a key poll wakes by then.
     void setNextDue(double t_s) { nextDue_s_ = t_s; }
     double nextDue_s() const { return nextDue_s_; }
+    // All of that, and where a replay's next input comes, for a key poll on the window's rule.
+    ProgramWaits waits();
     // For a host whose clock runs on while it is busy elsewhere (a window presenting a
     // frame): a busy-wait on the status port then still sees every retrace, each one late
     // rather than lost, so a wait counted in retraces lasts what it counts.

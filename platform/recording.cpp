@@ -266,9 +266,10 @@ std::string parseRecording(const std::string& text, Recording& out) {
                 if (!m) return bad("unknown mouse '" + v + "'");
                 s.mouse = *m;
             } else if (w[1] == "key-poll") {
-                s.keyPollToFrame = v == "frame";
-                if (!s.keyPollToFrame && (!decimal(v, s.keyPollQuantum_s) || s.keyPollQuantum_s <= 0 || s.keyPollQuantum_s > 1))
-                    return bad("key-poll needs 'frame' or seconds");
+                bool window = v == "window";
+                s.quanta.keyPoll = window ? EmulatedClock::KeyPollRule::window : EmulatedClock::KeyPollRule::quantum;
+                if (!window && (!decimal(v, s.quanta.keyPoll_s) || s.quanta.keyPoll_s <= 0 || s.quanta.keyPoll_s > 1))
+                    return bad("key-poll needs 'window' or seconds");
             } else if (w[1] == "config") {
                 if (v != "none" && (v.size() % 2 != 0 || v.size() > 2 * 4096 || v.find_first_not_of("0123456789ABCDEF") != std::string::npos))
                     return bad("config needs the file's bytes in hex, or none");
@@ -322,6 +323,12 @@ std::string formatTime(double t_s) {
     return buffer;
 }
 
+double timeAsRecorded(const std::string& text, double now_s, double ruleEnd_s) {
+    if (text == formatTime(now_s)) return now_s;
+    if (text == formatTime(ruleEnd_s)) return ruleEnd_s;
+    return std::strtod(text.c_str(), nullptr);
+}
+
 std::string machineCheck(Pc& machine, const std::function<std::string()>& probe) {
     std::string text = "screen " + hex8(screenCrc(machine));
     if (probe) {
@@ -373,7 +380,8 @@ void SessionRecorder::writeStart(const RecordingStart& s) {
     write("start seed " + std::to_string(s.seed));
     write(std::string("start adapter ") + nameOfAdapter(s.adapter));
     write(std::string("start mouse ") + nameOfMouse(s.mouse));
-    write("start key-poll " + (s.keyPollToFrame ? std::string("frame") : formatTime(s.keyPollQuantum_s)));
+    bool window = s.quanta.keyPoll == EmulatedClock::KeyPollRule::window;
+    write("start key-poll " + (window ? std::string("window") : formatTime(s.quanta.keyPoll_s)));
     write("start config " + s.config);
 }
 
@@ -435,6 +443,16 @@ void SessionReplay::boundary(Pc& machine, std::uint64_t boundary) {
                 throw QuitRequested{};
         }
     }
+}
+
+std::function<double(double, double)> SessionReplay::pollEnd(std::uint64_t boundary) const {
+    for (std::size_t i = next_; i < recording_.entries.size(); ++i) {
+        const Recording::Entry& e = recording_.entries[i];
+        if (e.boundary > boundary + 1 || e.kind == Recording::Entry::Kind::end) return {};
+        if (e.kind == Recording::Entry::Kind::input && e.boundary == boundary + 1)
+            return [time = e.time](double now_s, double ruleEnd_s) { return timeAsRecorded(time, now_s, ruleEnd_s); };
+    }
+    return {};
 }
 
 void SessionReplay::finish(Pc& machine, int exitCode) {

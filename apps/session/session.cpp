@@ -87,15 +87,14 @@ std::string ReplayDirectory::prepare(const RecordingStart& start) {
     return "";
 }
 
-RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, bool keyPollToFrame, double keyPollQuantum_s) {
+RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, const EmulatedClock::Quanta& quanta) {
     RecordingStart s;
     s.timeOfDay_s = timeOfDay_s;
     s.date = today();
     s.seed = machine.clockSeed();
     s.adapter = machine.adapter();
     s.mouse = machine.mouseDriver();
-    s.keyPollToFrame = keyPollToFrame;
-    s.keyPollQuantum_s = keyPollQuantum_s;
+    s.quanta = quanta;
     std::ifstream cfg(getProgramDirectory() + kConfigurationFile, std::ios::binary);
     if (cfg) {
         std::stringstream bytes;
