@@ -14,10 +14,12 @@ double EmulatedClock::keyPollEnd_s(const ProgramWaits& w) const {
     // A program that watches the clock, the tick count or the display between its key polls
     // waits for a moment of its own: it is looked after at every frame, unless it said when
     // its wait ends.
-    bool said = w.clockDueSaid_s >= previous;
-    bool watching = w.lastClockRead_s >= previous || lastTickPoll_s_ >= previous || lastBusyPoll_s_ >= previous;
+    bool said = w.clockDueSaid_s >= 0 && w.clockDueSaid_s >= previous;
+    // (Never is not since: a first poll of the run follows no reading.)
+    auto since = [previous](double t_s) { return t_s >= 0 && t_s >= previous; };
+    bool watching = since(w.lastClockRead_s) || since(lastTickPoll_s_) || since(lastBusyPoll_s_);
     if (said) end = std::min(end, w.clockDue_s);
-    if (watching && !(said && lastTickPoll_s_ < previous && lastBusyPoll_s_ < previous))
+    if (watching && !(said && !since(lastTickPoll_s_) && !since(lastBusyPoll_s_)))
         end = std::min(end, nextFrameBoundary_s(now));
     end = std::max(end, now + 0.001);
     if (w.replayEnd) end = std::max(now, w.replayEnd(now, end));

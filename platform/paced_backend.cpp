@@ -30,6 +30,9 @@ void PacedBackend::presentIfDue() {
     if (t < nextPresent_s_) return;
     nextPresent_s_ = nextPresentBoundary_s(t);
     showFrame();
+    // A present slower than a frame: the next waits for a turn after it, so the program has
+    // its time between them.
+    nextPresent_s_ = std::max(nextPresent_s_, nextPresentBoundary_s(displayNow_s()));
 }
 
 void PacedBackend::atBoundary() {

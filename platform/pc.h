@@ -121,10 +121,6 @@ public:
     double nextDue_s() const { return nextDue_s_; }
     // All of that, and where a replay's next input comes, for a key poll on the window's rule.
     ProgramWaits waits();
-    // For a host whose clock runs on while it is busy elsewhere (a window presenting a
-    // frame): a busy-wait on the status port then still sees every retrace, each one late
-    // rather than lost, so a wait counted in retraces lasts what it counts.
-    void countEveryRetrace(bool on) { countEveryRetrace_ = on; }
     // Waits until the clock has reached t.
     void waitUntil(double t_s) { backend_.waitUntil(t_s); }
     // A frame boundary: in the window every such step is shown as a frame of its own.
@@ -202,9 +198,6 @@ private:
     double clockRead_s_ = -1;
     double clockDue_s_ = HUGE_VAL, clockDueSaid_s_ = -1;
     double nextDue_s_ = HUGE_VAL;
-    bool countEveryRetrace_ = false;
-    double statusShown_s_ = -1;  // the time the status port showed last
-    double statusPoll_s_ = 0;
 };
 
 // The one PC of the program. The runtime reaches the hardware through this, as a DOS
