@@ -274,6 +274,10 @@ std::string parseRecording(const std::string& text, Recording& out) {
                 if (v != "none" && (v.size() % 2 != 0 || v.size() > 2 * 4096 || v.find_first_not_of("0123456789ABCDEF") != std::string::npos))
                     return bad("config needs the file's bytes in hex, or none");
                 s.config = v;
+            } else if (w[1] == "directory") {
+                if (v.size() % 2 != 0 || v.size() > 2 * 4096 || v.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+                    return bad("directory needs its name's bytes in hex");
+                s.directory = v;
             } else {
                 return bad("unknown start value '" + w[1] + "'");
             }
@@ -383,6 +387,7 @@ void SessionRecorder::writeStart(const RecordingStart& s) {
     bool window = s.quanta.keyPoll == EmulatedClock::KeyPollRule::window;
     write("start key-poll " + (window ? std::string("window") : formatTime(s.quanta.keyPoll_s)));
     write("start config " + s.config);
+    if (!s.directory.empty()) write("start directory " + s.directory);
 }
 
 void SessionRecorder::input(std::uint64_t boundary, double t_s, const RecordedInput& in) {

@@ -14,6 +14,7 @@
 //   start mouse present                none iret present zero
 //   start key-poll window              window (the window's rule) or a quantum in seconds
 //   start config 56342E300D0A…         ZARVONI.CFG's bytes in hex at the start, or none
+//   start directory 2F6F70742F…        the program's directory in hex (its messages show it)
 //   at 1532 3.214286 key enter         key NAME | key code ASCII SCAN
 //   at 1540 3.300000 text ν            one typed character
 //   at 1600 3.400000 mouse 320 200 1   the pointer (driver pixels) and the buttons
@@ -57,6 +58,7 @@ struct RecordingStart {
     // The rule of the program's polls: the window's, or the headless driver's quanta.
     EmulatedClock::Quanta quanta{};
     std::string config = "none";  // hex
+    std::string directory;        // the program's directory, in hex; empty: not recorded
 };
 
 struct Recording {

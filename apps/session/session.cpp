@@ -57,6 +57,7 @@ std::string bytesOf(const std::string& hex) {
 ReplayDirectory::~ReplayDirectory() {
     if (path_.empty()) return;
     overrideRunningProgramPath("");
+    showProgramDirectoryAs("");
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }
@@ -84,6 +85,8 @@ std::string ReplayDirectory::prepare(const RecordingStart& start) {
         if (!cfg) return "cannot write the recording's configuration";
     }
     overrideRunningProgramPath(copy);
+    // A first start asks to create ZARVONI.CFG naming the directory: the recorded one.
+    if (!start.directory.empty()) showProgramDirectoryAs(bytesOf(start.directory));
     return "";
 }
 
@@ -95,7 +98,8 @@ RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, const EmulatedC
     s.adapter = machine.adapter();
     s.mouse = machine.mouseDriver();
     s.quanta = quanta;
-    std::ifstream cfg(getProgramDirectory() + kConfigurationFile, std::ios::binary);
+    s.directory = hexOf(getProgramDirectory());
+    std::ifstream cfg(hostPathOf(getProgramDirectory() + kConfigurationFile), std::ios::binary);
     if (cfg) {
         std::stringstream bytes;
         bytes << cfg.rdbuf();

@@ -2,6 +2,7 @@
 // recorded by the headless driver replays to the same end, or says where it stopped agreeing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -77,6 +78,8 @@ TEST(Recording, DamagedFilesAreRefusedNamingTheLine) {
         {"recording 1\nat 1 0.0 key enter\n", "line 2: the start's time-of-day and seed come first"},
         {"recording 1\nstart time-of-day 90000\n", "line 2: time-of-day needs seconds"},
         {"recording 1\nstart adapter svga\n", "line 2: unknown adapter"},
+        {"recording 1\nstart directory 2F7\n", "line 2: directory needs its name's bytes in hex"},
+        {"recording 1\nstart key-poll frame\n", "line 2: key-poll needs 'window' or seconds"},
         {kHeader + "at 5 0.1 key enter\nat 4 0.2 key esc\n", "line 7: boundaries go backwards"},
         {kHeader + "at 5 0.1 key frobnicate\n", "line 6: unknown key"},
         {kHeader + "at 5 0.1 text \xCE\n", "line 6: text is not UTF-8"},
@@ -240,4 +243,20 @@ TEST(Recording, DamagedRecordingEndsWithItsLineAndExitCodeTwo) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.errors.find("bad.txt: line 6: unknown key"), std::string::npos) << r.errors;
     EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+}
+
+TEST(Recording, AFirstStartReplaysInTheRecordedDirectoryWithoutTouchingIt) {
+    // The creation question names the program's directory: the replay's program is told the
+    // recorded one, while its files stay in the replay's own copy.
+    ProgramDir dir;
+    ASSERT_FALSE(std::filesystem::exists(dir.file("ZARVONI.CFG")));
+    auto made = dir.run("wait 1\nkey enter\nwait 2\nkey esc\n", {"--record", dir.file("first.txt")});
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    std::string recording = slurp(dir.file("first.txt"));
+    ASSERT_NE(recording.find("\nstart config none\n"), std::string::npos) << recording;
+    std::filesystem::remove(dir.file("ZARVONI.CFG"));
+    auto replayed = dir.run("", {"--script", dir.file("first.txt"), "--verify"});
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.errors;
+    EXPECT_EQ(replayed.screen, made.screen);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ZARVONI.CFG")));
 }
