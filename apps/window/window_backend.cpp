@@ -558,6 +558,7 @@ double WindowBackend::nextWake_s() {
 void WindowBackend::takeInput() { handleEvents(0); }
 
 void WindowBackend::sleepFor(double seconds, Sleep kind) {
+    pauseAudioIfQuiet();
     if (kind == Sleep::keyWait) {
         handleEvents(std::max(1, static_cast<int>(std::ceil(seconds * 1000.0))));
     } else if (seconds > 0.002) {
@@ -635,6 +636,7 @@ void WindowBackend::openAudio() {
         chunk_ = have.samples > 0 ? have.samples : kAudioChunk;
         audioRate_hz_ = have.freq;
     }
+    audioPause_.emplace(have.freq);
     audioDevice_ = device;
     SDL_PauseAudioDevice(device, 0);
 }
@@ -643,6 +645,7 @@ void WindowBackend::closeAudio() {
     if (audioDevice_ == 0) return;
     SDL_CloseAudioDevice(audioDevice_);
     audioDevice_ = 0;
+    audioPause_.reset();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -653,14 +656,25 @@ void WindowBackend::audioCallback(void* self, std::uint8_t* stream, int length) 
 void WindowBackend::renderAudio(float* out, int count) {
     std::lock_guard lock(audioMutex_);
     voice_->render(out, count);
+    rendered_.store(voice_->position());
+}
+
+void WindowBackend::pauseAudioIfQuiet() {
+    if (audioDevice_ != 0 && audioPause_->quietCheck(rendered_.load())) SDL_PauseAudioDevice(audioDevice_, 1);
 }
 
 std::uint64_t WindowBackend::queueTone(double frequency_hz, double duration_s) {
     double t = now_s();
     clockSchedule_.pending(t);  // forgets the finished ones
     if (audioDevice_ != 0) {
-        std::lock_guard lock(audioMutex_);
-        voice_->queue(frequency_hz, duration_s);
+        std::int64_t end = 0;
+        {
+            std::lock_guard lock(audioMutex_);
+            end = voice_->queue(frequency_hz, duration_s);
+        }
+        // The voice's timeline waited with the device: the tone starts at its next buffer,
+        // as it would on a device that ran on in silence.
+        if (audioPause_->toneQueued(end)) SDL_PauseAudioDevice(audioDevice_, 0);
     }
     return clockSchedule_.queue(frequency_hz, duration_s, t);
 }

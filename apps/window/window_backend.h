@@ -7,7 +7,9 @@
 // input, the next change of the picture (a blink, a frame drawn) or the program's timer, so a
 // program polling an empty keyboard costs next to nothing. The speaker's tones keep time on
 // the emulated clock, as everything the program sees does; the audio device only sounds
-// them: its callback runs on SDL's audio thread and renders the tones queued for it.
+// them: its callback runs on SDL's audio thread and renders the tones queued for it. The
+// device pauses once the speaker has been quiet a second (apps/window/audio_pause.h) and
+// resumes for the next tone.
 //
 // Two ways of showing the picture: with a GPU, SDL's renderer scales it and presents at the
 // display's refresh (vsync); without one (OpenGL drawn by the CPU, a virtual or remote
@@ -15,6 +17,7 @@
 // that changed is scaled and sent.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -25,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/window/audio_pause.h"
 #include "apps/window/sharp_scaler.h"
 #include "apps/window/window_options.h"
 #include "platform/paced_backend.h"
@@ -119,6 +123,8 @@ private:
     void closeAudio();
     static void audioCallback(void* self, std::uint8_t* stream, int length);
     void renderAudio(float* out, int count);
+    // Pauses the device once the speaker has been quiet a while (AudioPause).
+    void pauseAudioIfQuiet();
 
     std::chrono::steady_clock::time_point start_{};
     double timeOfDayAtStart_s_ = 0;
@@ -159,6 +165,8 @@ private:
     int chunk_ = kAudioChunk;
     int audioRate_hz_ = kSampleRate_hz;
     ToneSchedule clockSchedule_;
+    std::atomic<std::int64_t> rendered_{0};  // the device's timeline, in samples
+    std::optional<AudioPause> audioPause_;   // with a device
 };
 
 }  // namespace zarvoni
