@@ -54,10 +54,25 @@ void PacedBackend::atBoundary() {
     }
 }
 
+bool PacedBackend::inputMatters() {
+    if (!quitTaken_ && quitWanted()) return true;
+    if (!pc_) return !input_.empty();
+    // A pointer moved within one of the driver's pixels, or a button let go that was not
+    // held, reaches the program as nothing: it must not end a wait that a replay could not
+    // see end.
+    return std::any_of(input_.begin(), input_.end(), [this](const HostInput& in) {
+        switch (in.kind) {
+            case HostInput::Kind::pointer: return movePointerTo(*pc_, in.x, in.y, false);
+            case HostInput::Kind::buttons: return in.buttons != pc_->heldMouseButtons();
+            default: return true;
+        }
+    });
+}
+
 bool PacedBackend::sleepUntil(double t_s, Sleep kind) {
     for (;;) {
         takeInput();
-        if (kind == Sleep::keyWait && (!input_.empty() || (!quitTaken_ && quitWanted()))) return true;
+        if (kind == Sleep::keyWait && inputMatters()) return true;
         double now = displayNow_s();
         double remaining = t_s - now;
         if (remaining <= 0) {

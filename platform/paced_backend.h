@@ -100,6 +100,8 @@ private:
     // After a poll moved the clock: sleeps once the program runs more than lead ahead.
     void keepPace(double lead_s);
     void moveTimeline(double by_s);
+    // Whether the input waiting would change what the program sees (or the run is to end).
+    bool inputMatters();
 
     std::deque<HostInput> input_;
     bool quitTaken_ = false;

@@ -148,6 +148,7 @@ public:
     void int33(Regs& r) { mouse_.int33(r); }
     void mouseMoved(int x_virtual, int y_virtual);
     void mouseButtons(int buttonBits);
+    int heldMouseButtons() const { return mouse_.heldButtons(); }
     bool mousePointerShown() const { return mouse_.pointer().shown; }
     int mouseX() const { return mouse_.x(); }
     int mouseY() const { return mouse_.y(); }

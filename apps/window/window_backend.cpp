@@ -107,7 +107,9 @@ void WindowBackend::SdlDeleter::operator()(SDL_Window* w) const { SDL_DestroyWin
 void WindowBackend::SdlDeleter::operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 void WindowBackend::SdlDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 
-WindowBackend::WindowBackend(const WindowOptions& settings) : start_(std::chrono::steady_clock::now()), timeOfDayAtStart_s_(localSecondsSinceMidnight()) {
+// Whole milliseconds, as a recording writes it: the ticks of a replay fall where they fell here.
+WindowBackend::WindowBackend(const WindowOptions& settings)
+    : start_(std::chrono::steady_clock::now()), timeOfDayAtStart_s_(std::floor(localSecondsSinceMidnight() * 1000.0) / 1000.0) {
     // Ctrl+C must reach the program as a request, not as SDL's own quit handling.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw WindowUnavailable(SDL_GetError());

@@ -161,7 +161,18 @@ def play_full_session(name):
             s.key("i", 0.3)
             done["hold"] = True
             s.key("Return", 1.0)
-    s.settled()
+    # Back to an idle machine before quitting: a win still waiting is taken, whatever the
+    # draws left (the upper game's credit, a win offered for the upper game, a gamble).
+    for _ in range(20):
+        st = s.settled()
+        if st is None or (st["win"] == 0 and st["high"] == 0):
+            break
+        if st["high"] > 0:
+            s.key("i", 1.0)
+        elif st["win"] > 4:
+            s.key("n", 1.5)        # "continue up?": no, the win goes to the coins
+        else:
+            s.key("period")
     s.key("Escape")            # the quit question
     s.key("n", 1.5)            # no more: back to the menu
     s.key("Down")

@@ -115,3 +115,26 @@ TEST(Pace, AHostFarBehindStartsTheTimelineAnewInsteadOfHurrying) {
     EXPECT_NEAR(host.host_s, 6.1, 1e-9);
     EXPECT_EQ(host.sleeps, before + 1);
 }
+
+TEST(Pace, InputThatChangesNothingForTheProgramLeavesAKeyWaitAlone) {
+    // A replay could not see such a wait end: the pointer still within one of the driver's
+    // pixels, or a button let go that was not held, waits for the next poll.
+    FakeHost host;
+    Pc machine(host);
+    PcScope scope(machine);
+    machine.installMouse(MouseDriver::present);
+    PacedBackend::HostInput still;
+    still.kind = PacedBackend::HostInput::Kind::pointer;  // at (0, 0), where the pointer is
+    PacedBackend::HostInput letGo;
+    letGo.kind = PacedBackend::HostInput::Kind::buttons;
+    host.inputs.push_back({0.1, still});
+    host.inputs.push_back({0.2, letGo});
+    machine.idle(IdleKind::keyPoll);
+    EXPECT_DOUBLE_EQ(machine.now_s(), 0.5);
+    // A real move ends the wait.
+    PacedBackend::HostInput moved = still;
+    moved.x = 0.5;
+    host.inputs.push_back({0.7005, moved});
+    machine.idle(IdleKind::keyPoll);
+    EXPECT_DOUBLE_EQ(machine.now_s(), 0.701);
+}
