@@ -75,6 +75,10 @@ class Session:
         subprocess.run(["xdotool", "key", "--window", self.window, name], capture_output=True)
         time.sleep(settle)
 
+    def mouse(self, x, y, settle=0.3):
+        subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y)], capture_output=True)
+        time.sleep(settle)
+
     def lines(self):
         with open(self.record, encoding="utf-8", errors="replace") as f:
             return f.read().splitlines()
@@ -128,6 +132,10 @@ def play_full_session(name):
     s = Session(run)
     if s.settled(20) is None:
         raise Failure(f"{name}: the menu did not come up")
+    # The pointer over the menu: moves the driver's pointer, and a move within one of its
+    # pixels is nothing to the program.
+    for x, y in ((100, 100), (300, 200), (301, 200)):
+        s.mouse(x, y)
     s.key("Return")            # new game
     s.key("Return", 1.5)       # the coins offered
     done = {"hold": False, "dot": False, "enter": False, "up": False, "take": False}
@@ -192,6 +200,8 @@ def play_full_session(name):
     if "matched the recording (" not in verdict:
         raise Failure(f"{name}: unexpected verdict: {verdict}")
     inputs = sum(1 for line in lines if line.startswith("at "))
+    if not any(" mouse " in line for line in lines[12:]):
+        raise Failure(f"{name}: the pointer's moves are not in the recording")
     print(f"ok: {name}: {inputs} inputs, {len(lines)} lines; {verdict}")
 
 
