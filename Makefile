@@ -17,7 +17,7 @@ EMSDK_ENV = NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 
 PREFIX ?= /usr/local
 
-.PHONY: run test deps deps-web deps-all game build build-asan web web-serve bench install package clean
+.PHONY: run test deps deps-web deps-all game build build-asan web web-serve bench install uninstall package clean
 
 deps:
 	@scripts/install-deps.sh game
@@ -66,6 +66,10 @@ test: build build-asan web
 # under PREFIX (DESTDIR is honoured), and the .deb of the same in build/.
 install: game
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Takes those files away again (each user's own copy in their home stays).
+uninstall:
+	@scripts/uninstall.sh $(BUILD) $(PREFIX)
 
 package: game
 	@scripts/install-deps.sh package

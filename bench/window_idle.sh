@@ -12,7 +12,9 @@
 # The yardstick is build/tools/zarvoni-sdl-wait (bench/sdl_wait_event.c). Each program runs
 # from a temporary copy with its data files and a default configuration file; the gamble is
 # reached by spinning until a win starts it: the light moves every 0.15 s, which screenshots
-# tell.
+# tell. The run has no sound card: SDL's dummy driver, with which the program keeps time on
+# its clock; IDLE_AUDIO_DRIVER=disk gives it SDL's disk driver instead, written to /dev/null
+# at a device's pace, so the audio device's own cost is seen as well.
 
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -141,5 +143,5 @@ for program in "$@"; do
 done
 mkdir -p "$work/home"
 # shellcheck disable=SC2086 # the copies are words
-HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" SDL_AUDIODRIVER=dummy \
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" SDL_AUDIODRIVER=${IDLE_AUDIO_DRIVER:-dummy} SDL_DISKAUDIOFILE=/dev/null \
     xvfb-run -a -s "-screen 0 1024x768x24" sh "$here/window_idle.sh" --inside "$seconds" "$work" "$reference" $copies

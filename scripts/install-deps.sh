@@ -14,6 +14,7 @@ tests=(
   xvfb xdotool evilwm imagemagick python3-pil clang libclang-rt-14-dev
   appstream desktop-file-utils passwd x11-utils
   chromium chromium-driver python3-selenium
+  gdb
 )
 case "${1:-game}" in
   game) packages=("${game[@]}") ;;

@@ -546,6 +546,7 @@ double WindowBackend::nextWake_s() {
 void WindowBackend::takeInput() { handleEvents(0); }
 
 void WindowBackend::sleepFor(double seconds, Sleep kind) {
+    pauseAudioIfQuiet();
     if (kind == Sleep::keyWait) {
         handleEvents(std::max(1, static_cast<int>(std::ceil(seconds * 1000.0))));
     } else if (seconds > 0.002) {
@@ -624,6 +625,7 @@ void WindowBackend::openAudio() {
         voice_->setVolume(volume_percent_);
         chunk_ = have.samples > 0 ? have.samples : kAudioChunk;
     }
+    audioPause_.emplace(have.freq);
     audioDevice_ = device;
     SDL_PauseAudioDevice(device, 0);
 }
@@ -632,6 +634,7 @@ void WindowBackend::closeAudio() {
     if (audioDevice_ == 0) return;
     SDL_CloseAudioDevice(audioDevice_);
     audioDevice_ = 0;
+    audioPause_.reset();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -679,7 +682,13 @@ void WindowBackend::toClockSchedule() {
     clockToneBase_ = audioTones_;
 }
 
+void WindowBackend::pauseAudioIfQuiet() {
+    if (audioDevice_ != 0 && audioPause_->quietCheck(rendered_.load())) SDL_PauseAudioDevice(audioDevice_, 1);
+}
+
 bool WindowBackend::audioProgressing() {
+    // A paused device renders nothing, as it should.
+    if (audioPause_ && audioPause_->paused()) return true;
     std::int64_t r = rendered_.load();
     double t = now_s();
     if (r != audioSeen_) {
@@ -700,6 +709,12 @@ std::uint64_t WindowBackend::queueTone(double frequency_hz, double duration_s) {
     {
         std::lock_guard lock(audioMutex_);
         end = voice_->queue(frequency_hz, duration_s);
+    }
+    if (audioPause_->toneQueued(end)) {
+        // The voice's timeline waited with the device: the tone starts at its next buffer,
+        // as it would on a device that ran on in silence.
+        audioSeen_ = -1;
+        SDL_PauseAudioDevice(audioDevice_, 0);
     }
     audioPending_.push_back({++audioTones_, end});
     return audioTones_;

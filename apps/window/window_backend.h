@@ -5,7 +5,8 @@
 // handle the window's events and present a frame when one is due. Waits sleep until the next
 // input, the next change of the picture (a blink, a frame drawn) or the program's timer, so a
 // program polling an empty keyboard costs next to nothing. The audio device's callback runs
-// on SDL's audio thread and only renders the tones queued for it.
+// on SDL's audio thread and only renders the tones queued for it; the device pauses once the
+// speaker has been quiet a second (apps/window/audio_pause.h) and resumes for the next tone.
 //
 // Two ways of showing the picture: with a GPU, SDL's renderer scales it and presents at the
 // display's refresh (vsync); without one (OpenGL drawn by the CPU, a virtual or remote
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/window/audio_pause.h"
 #include "apps/window/sharp_scaler.h"
 #include "apps/window/window_options.h"
 #include "platform/paced_backend.h"
@@ -118,6 +120,8 @@ private:
     // Notes the device's progress; false when it has rendered nothing for half a second.
     bool audioProgressing();
     void toClockSchedule();
+    // Pauses the device once the speaker has been quiet a while (AudioPause).
+    void pauseAudioIfQuiet();
 
     std::chrono::steady_clock::time_point start_{};
     double timeOfDayAtStart_s_ = 0;
@@ -170,6 +174,7 @@ private:
     std::uint64_t clockToneBase_ = 0;   // numbers up to this went to a device now gone
     std::int64_t audioSeen_ = -1;
     double audioSeenAt_s_ = 0;
+    std::optional<AudioPause> audioPause_;  // with a device
 };
 
 }  // namespace zarvoni

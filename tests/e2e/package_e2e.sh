@@ -4,7 +4,9 @@
 # a virtual X display. The first start must create that user's own ZARVONI.CFG (Enter
 # answers the question), a limit saved in the settings dialog must show in the dialog at the
 # next start, the self-check must say " Ok." both times, and nothing may be written outside
-# the user's home. At the end the package and the user are removed again.
+# the user's home. The package must hold the files a `make install` puts under the same
+# prefix, its manual page compressed (readable by man) and its copyright file. At the end the
+# package is removed, and none of its files may stay; the user goes as well.
 #
 # usage: package_e2e.sh BUILD_DIR WORK_DIR
 # Needs root (dpkg, useradd): exit code 77 (skipped) without it or without the tools. One run
@@ -98,7 +100,7 @@ if [ "$(id -u)" != 0 ]; then
     echo "SKIPPED: installing a package and adding a user need root"
     exit 77
 fi
-for tool in cpack dpkg useradd userdel runuser getent flock xvfb-run xdotool xprop import convert identify cmp find; do
+for tool in cmake cpack dpkg dpkg-deb tar gzip od useradd userdel runuser getent flock xvfb-run xdotool xprop import convert identify cmp find; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIPPED: $tool is not installed"
         exit 77
@@ -140,13 +142,27 @@ deb=$(ls "$work"/package/zarvoni_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || abort "cpack made no .deb"
 echo "package: $(basename "$deb"), $(wc -c <"$deb") bytes"
 
+# `make install` under the package's prefix puts the same files in place as the package.
+DESTDIR="$work/staged" cmake --install "$build" --prefix /usr >>"$log" 2>&1 || abort "cmake --install"
+(cd "$work/staged" && find . ! -type d | sed 's|^\./|/|' | sort) >"$work/staged.txt"
+dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./|/|' | sort >"$work/packaged.txt"
+cmp -s "$work/staged.txt" "$work/packaged.txt" ||
+    fail "make install and the package differ: $(diff "$work/staged.txt" "$work/packaged.txt" | grep '^[<>]' | tr '\n' ' ')"
+# and the Makefile's uninstall takes them all away again.
+DESTDIR="$work/staged" sh "$(dirname "$0")/../../scripts/uninstall.sh" "$build" /usr >>"$log" 2>&1 || fail "uninstall.sh"
+left=$(cd "$work/staged" && find . ! -type d)
+[ -z "$left" ] || fail "uninstalling left $(echo "$left" | tr '\n' ' ')"
+
 # dpkg refuses while apt or another dpkg holds its own lock: wait for it.
-tries=0
-until dpkg -i "$deb" >>"$log" 2>&1; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 60 ] || abort "dpkg -i"
-    sleep 2
-done
+dpkg_waiting() {
+    tries=0
+    until dpkg "$@" >>"$log" 2>&1; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 60 ] || return 1
+        sleep 2
+    done
+}
+dpkg_waiting -i "$deb" || abort "dpkg -i"
 installed=yes
 launcher=$(dpkg -L zarvoni | grep '/games/zarvoni$')
 [ -x "$launcher" ] || abort "the package has no launcher in games/"
@@ -157,6 +173,36 @@ if command -v desktop-file-validate >/dev/null 2>&1; then
 fi
 if command -v appstreamcli >/dev/null 2>&1; then
     appstreamcli validate --no-net "$(dpkg -L zarvoni | grep '\.metainfo\.xml$')" >>"$log" 2>&1 || fail "AppStream metainfo"
+fi
+
+# The manual page compressed without a name or time in it (gzip -n: the same bytes at every
+# build), as man reads it; the copyright file in Debian's machine-readable format. A machine
+# that keeps dpkg from installing manuals or documents (path-exclude) is spared these.
+if grep -qs '^path-exclude=/usr/share/\(man\|doc\)' /etc/dpkg/dpkg.cfg.d/*; then
+    echo "dpkg leaves out manuals or documents here: their checks are skipped"
+else
+    page=$(dpkg -L zarvoni | grep '/man6/zarvoni\.6\.gz$')
+    if [ -z "$page" ] || [ ! -f "$page" ]; then
+        fail "the package has no compressed manual page zarvoni.6.gz"
+    else
+        [ "$(od -An -tx1 -N8 "$page" | tr -d ' ')" = 1f8b080000000000 ] ||
+            fail "the manual page's gzip header holds a name or a time: $(od -An -tx1 -N10 "$page")"
+        if command -v man >/dev/null 2>&1; then
+            MANWIDTH=80 man -P cat -l "$page" >"$work/manual.txt" 2>>"$log"
+        else
+            zcat "$page" >"$work/manual.txt"
+        fi
+        grep -q 'zarvoni.*a fruit machine with Greek texts' "$work/manual.txt" || fail "the manual page does not read"
+    fi
+    copyright=/usr/share/doc/zarvoni/copyright
+    if [ ! -f "$copyright" ]; then
+        fail "the package has no $copyright"
+    else
+        head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+            fail "$copyright is not in the machine-readable format"
+        grep -q '^Files: \*$' "$copyright" && grep -q '^License: ' "$copyright" ||
+            fail "$copyright names no licence for the package's files"
+    fi
 fi
 
 if ! useradd -m -s /bin/sh "$user" >>"$log" 2>&1; then
@@ -201,6 +247,17 @@ if [ -s "$work/outside.txt" ]; then
     fail "written outside the user's home: $(head -n 5 "$work/outside.txt" | tr '\n' ' ')"
 fi
 
+# dpkg -r takes every file of the package away again.
+dpkg -L zarvoni | while read -r f; do [ -f "$f" ] && echo "$f"; done >"$work/package-files.txt"
+if dpkg_waiting -r zarvoni; then
+    installed=no
+    while read -r f; do
+        [ -e "$f" ] && fail "dpkg -r left $f"
+    done <"$work/package-files.txt"
+else
+    fail "dpkg -r"
+fi
+
 if [ "$failed" != 0 ]; then
     echo "---- log"
     cat "$log"
@@ -210,5 +267,5 @@ if [ "$failed" != 0 ]; then
     done
     exit 1
 fi
-echo "ok: installed with dpkg, played twice as $user, ZARVONI.CFG of the user's own, the saved limit in force, self-check Ok., nothing written outside the home"
+echo "ok: the files of make install, installed with dpkg, manual and copyright in place, played twice as $user, ZARVONI.CFG of the user's own, the saved limit in force, self-check Ok., nothing written outside the home, all gone with dpkg -r"
 exit 0
