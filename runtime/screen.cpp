@@ -207,16 +207,17 @@ void putRows(std::array<std::uint8_t*, 4> planes, std::size_t rowStart, std::siz
 using Words4 = std::uint64_t __attribute__((vector_size(32)));
 using Words2 = std::uint64_t __attribute__((vector_size(16)));
 
-// Two plane rows of one picture row: each eight-byte window read, combined and written once.
+// Two plane rows of one picture row: each eight-byte window read, combined and written once
+// (through the forms that make no claim about the address's alignment).
 template <PutAction action>
 [[gnu::target("avx2"), gnu::always_inline]] inline void putPlanePair(std::uint8_t* a, std::uint8_t* b, __m128i picture,
                                                                    __m128i mask) {
-    const __m128i d = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
-                                                    reinterpret_cast<const double*>(b)));
+    const __m128i d = _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
+                                                    reinterpret_cast<const __m64*>(b)));
     const __m128i r = reinterpret_cast<__m128i>(
         applyBits<action>(reinterpret_cast<Words2>(d), reinterpret_cast<Words2>(picture), reinterpret_cast<Words2>(mask)));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(a), r);
-    _mm_storeh_pd(reinterpret_cast<double*>(b), _mm_castsi128_pd(r));
+    _mm_storeh_pi(reinterpret_cast<__m64*>(b), _mm_castsi128_ps(r));
 }
 
 // full: the picture is 32 pixels wide, so no bit of a shifted row lies outside the mask.
