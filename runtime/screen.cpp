@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "platform/errors.h"
 #include "platform/pc.h"
@@ -122,13 +125,26 @@ void putCharacter(std::uint8_t ch) {
 // built for them, so the warning about their calling convention does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
+// What the picture gives the masked bits, then how that meets the screen: two steps, so that
+// the first can be done once for all four planes of a row.
+template <PutAction action, typename Word>
+[[gnu::always_inline]] inline Word pictureBits(Word bits, Word mask) {
+    if constexpr (action == PutAction::invertedCopy) return ~bits & mask;
+    else if constexpr (action == PutAction::andPixels) return bits | ~mask;
+    else return bits & mask;
+}
+
+template <PutAction action, typename Word>
+[[gnu::always_inline]] inline Word applyBits(Word d, Word picture, Word mask) {
+    if constexpr (action == PutAction::copy || action == PutAction::invertedCopy) return (d & ~mask) | picture;
+    else if constexpr (action == PutAction::orPixels) return d | picture;
+    else if constexpr (action == PutAction::andPixels) return d & picture;
+    else return d ^ picture;
+}
+
 template <PutAction action, typename Word>
 [[gnu::always_inline]] inline Word combine(Word d, Word bits, Word mask) {
-    if constexpr (action == PutAction::copy) return (d & ~mask) | (bits & mask);
-    else if constexpr (action == PutAction::invertedCopy) return (d & ~mask) | (~bits & mask);
-    else if constexpr (action == PutAction::orPixels) return d | (bits & mask);
-    else if constexpr (action == PutAction::andPixels) return d & (bits | ~mask);
-    else return d ^ (bits & mask);
+    return applyBits<action>(d, pictureBits<action>(bits, mask), mask);
 }
 
 // A plane row moved right by S pixels: read as a big-endian number, the leftmost pixel is the
@@ -182,41 +198,57 @@ void putRows(std::array<std::uint8_t*, 4> planes, std::size_t rowStart, std::siz
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ZARVONI_WIDE_PUT 1
-// The four plane rows of a picture row at once in 256-bit registers, for the 25 to 32 pixel
-// wide sprites (reel symbols, lamps) where the processor has them: the rows lie side by side
-// in the picture, four bytes each, and each lands in five bytes of its plane.
+// The 25 to 32 pixel wide sprites (reel symbols, lamps) where the processor has 256-bit
+// registers: a picture row's four plane rows lie side by side, four bytes each, and each lands
+// in five bytes of its plane. The move right is done on all four at once: each plane row is
+// turned into a big-endian number in the top half of a 64-bit lane, shifted, and turned back
+// to memory order. The screen side is two 128-bit halves of two plane rows each; the planes
+// lie apart, and putting the halves together into one register costs more than it saves.
 using Words4 = std::uint64_t __attribute__((vector_size(32)));
-using Rows4 = std::uint32_t __attribute__((vector_size(16)));
+using Words2 = std::uint64_t __attribute__((vector_size(16)));
 
-template <PutAction action, int S>
+// Two plane rows of one picture row: each eight-byte window read, combined and written once
+// (through the forms that make no claim about the address's alignment).
+template <PutAction action>
+[[gnu::target("avx2"), gnu::always_inline]] inline void putPlanePair(std::uint8_t* a, std::uint8_t* b, __m128i picture,
+                                                                   __m128i mask) {
+    const __m128i d = _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
+                                                    reinterpret_cast<const __m64*>(b)));
+    const __m128i r = reinterpret_cast<__m128i>(
+        applyBits<action>(reinterpret_cast<Words2>(d), reinterpret_cast<Words2>(picture), reinterpret_cast<Words2>(mask)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(a), r);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(b), _mm_castsi128_ps(r));
+}
+
+// full: the picture is 32 pixels wide, so no bit of a shifted row lies outside the mask.
+template <PutAction action, bool full>
 [[gnu::target("avx2")]] void putRows32(std::array<std::uint8_t*, 4> planes, std::size_t rowStart, std::size_t bpl,
-                                       const Picture& picture, int h, std::uint64_t maskLE) {
-    // In memory order each byte's pixels move down S bits, and the last S pixels of the byte
-    // before come in at its top.
-    constexpr std::uint64_t stay = 0x0101010101010101ull * (0xFFu >> S);
+                                       const Picture& picture, int h, int w, int shift) {
     // Each plane row is read and written as the eight bytes from the four-byte boundary at or
     // before its first byte: they still hold all five, and such accesses cost half as much as
     // ones at an odd address.
-    const int lead = static_cast<int>(rowStart & 3) * 8;
+    const int k = shift + static_cast<int>(rowStart & 3) * 8;
     rowStart &= ~std::size_t{3};
+    const __m256i toBigEndian = _mm256_setr_epi8(-1, -1, -1, -1, 3, 2, 1, 0, -1, -1, -1, -1, 7, 6, 5, 4,  //
+                                                 -1, -1, -1, -1, 11, 10, 9, 8, -1, -1, -1, -1, 15, 14, 13, 12);
+    const __m256i toMemoryOrder = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
+                                                   7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    const __m128i count = _mm_cvtsi32_si128(k);
+    const std::uint64_t maskLE = __builtin_bswap64((~0ull << (64 - w)) >> k);
+    const Words4 mask = {maskLE, maskLE, maskLE, maskLE};
+    const __m128i mask2 = _mm_set1_epi64x(static_cast<long long>(maskLE));
     const std::uint8_t* src = picture.data() + 4;
-    std::uint8_t* const p0 = planes[0] + rowStart;
-    std::uint8_t* const p1 = planes[1] + rowStart;
-    std::uint8_t* const p2 = planes[2] + rowStart;
-    std::uint8_t* const p3 = planes[3] + rowStart;
-    const Words4 mask = Words4{maskLE, maskLE, maskLE, maskLE} << lead;
-    for (std::size_t offset = 0, end = static_cast<std::size_t>(h) * bpl; offset < end; offset += bpl, src += 16) {
-        Rows4 row;
-        std::memcpy(&row, src, 16);
-        const Words4 v = __builtin_convertvector(row, Words4);
-        const Words4 bits = (((v >> S) & stay) | ((v << (16 - S)) & ~stay)) << lead;
-        Words4 d = {load64(p0 + offset), load64(p1 + offset), load64(p2 + offset), load64(p3 + offset)};
-        d = combine<action>(d, bits, mask);
-        const std::uint64_t d0 = d[0], d1 = d[1], d2 = d[2], d3 = d[3];
-        std::memcpy(p0 + offset, &d0, 8);
-        std::memcpy(p1 + offset, &d1, 8);
-        std::memcpy(p2 + offset, &d2, 8);
-        std::memcpy(p3 + offset, &d3, 8);
+    std::uint8_t* dst = planes[0] + rowStart;
+    const std::ptrdiff_t to1 = planes[1] - planes[0], to2 = planes[2] - planes[0], to3 = planes[3] - planes[0];
+    for (int row = 0; row < h; ++row, src += 16, dst += bpl) {
+        const __m256i in = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+        Words4 bits = reinterpret_cast<Words4>(
+            _mm256_shuffle_epi8(_mm256_srl_epi64(_mm256_shuffle_epi8(in, toBigEndian), count), toMemoryOrder));
+        if constexpr (!full || action == PutAction::invertedCopy || action == PutAction::andPixels)
+            bits = pictureBits<action>(bits, mask);
+        const __m256i b = reinterpret_cast<__m256i>(bits);
+        putPlanePair<action>(dst, dst + to1, _mm256_castsi256_si128(b), mask2);
+        putPlanePair<action>(dst + to2, dst + to3, _mm256_extracti128_si256(b, 1), mask2);
     }
 }
 
@@ -243,15 +275,14 @@ void putNarrow(Pc& m, int x, int y, const Picture& picture, int w, int h) {
             return;
         }
     }
-    const auto rows = [&]<int S>() {
 #ifdef ZARVONI_WIDE_PUT
-        if constexpr (S != 0) {
-            if (strip == 4 && kWidePut) {
-                putRows32<action, S>(planes, rowStart, static_cast<std::size_t>(bpl), picture, h, moveRight<S>(rowMask));
-                return;
-            }
-        }
+    if (shift != 0 && strip == 4 && kWidePut) {
+        if (w == 32) putRows32<action, true>(planes, rowStart, static_cast<std::size_t>(bpl), picture, h, w, shift);
+        else putRows32<action, false>(planes, rowStart, static_cast<std::size_t>(bpl), picture, h, w, shift);
+        return;
+    }
 #endif
+    const auto rows = [&]<int S>() {
         putRows<action, S>(planes, rowStart, static_cast<std::size_t>(bpl), picture, strip, h, moveRight<S>(rowMask));
     };
     switch (shift) {
