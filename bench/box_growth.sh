@@ -3,7 +3,10 @@
 # opens at the main menu grows in steps, each followed by a wait of 10 counted retrace
 # groups (275 line retraces at 31.469 kHz: 8.74 ms). Runs the program on a virtual X display
 # under gdb, which notes the time when the frame drawer starts a growing frame and when it
-# returns (two stops, outside the growth), and prints each growth's steps and time.
+# returns (two stops, outside the growth), and prints each growth's steps and time. The
+# window runs the program on its own clock and makes up for the time gdb's stop takes; in a
+# run of port polls it may be up to a frame (14.3 ms) ahead of the host when the drawer
+# returns, so a growth shows between 85 % and 100 % of its counted time.
 #
 # usage: bench/box_growth.sh [PROGRAM]
 #   PROGRAM  the window program (default: build/bin/zarvoni beside this script's folder)
@@ -86,6 +89,9 @@ class Returned(gdb.FinishBreakpoint):
 
 class Entered(gdb.Breakpoint):
     def stop(self):
+        # The clock starts as the program stops here: the window keeps the program's own
+        # timeline and makes up for the time gdb takes.
+        started = time.monotonic()
         def value(name):
             # The frame's corners as arguments of their own, or in one rectangle.
             try:
@@ -94,9 +100,7 @@ class Entered(gdb.Breakpoint):
                 return int(gdb.parse_and_eval("outer." + name))
         a = [value(n) for n in ("top", "left", "bottom", "right")] + [int(gdb.parse_and_eval("delay"))]
         if a[4] > 0:
-            r = Returned(gdb.newest_frame(), 0, growth_steps(*a[:4]), "%d,%d-%d,%d" % tuple(a[:4]))
-            # The clock starts as the program goes on, gdb's own work done.
-            r.started = time.monotonic()
+            Returned(gdb.newest_frame(), started, growth_steps(*a[:4]), "%d,%d-%d,%d" % tuple(a[:4]))
         return False
 
 gdb.execute("set pagination off")
