@@ -1,6 +1,7 @@
 """Recordings end to end: the window program records sessions played with xdotool, and the
 headless replay of each must match it (--verify exit 0); a recording cut short by killing the
-window replays up to its end; a recording made headless plays back in the window and matches.
+window replays up to its end; a recording made headless plays back in the window and matches;
+a window session played back in the window as a demo ends at a key.
 
 The player here reads the game from the recording as it is written: every check line says
 what the screen's sum and the machine's boxes are, so the driver knows whether a win is
@@ -137,7 +138,10 @@ def play_full_session(name):
     for x, y in ((100, 100), (300, 200), (301, 200)):
         s.mouse(x, y)
     s.key("Return")            # new game
-    s.key("Return", 1.5)       # the coins offered
+    # Coins enough that no run of bad luck ends the session before it has seen everything.
+    for k in ("BackSpace", "BackSpace", "BackSpace", "BackSpace", "3", "0", "0"):
+        s.key(k, 0.2)
+    s.key("Return", 1.5)
     done = {"hold": False, "dot": False, "enter": False, "up": False, "take": False}
     deadline = time.time() + 240
     while not all(done.values()):
@@ -205,6 +209,32 @@ def play_full_session(name):
     print(f"ok: {name}: {inputs} inputs, {len(lines)} lines; {verdict}")
 
 
+def demo_ended_by_a_key(run, recording):
+    """A window session played back in the window as a demo: any key ends it."""
+    env = player_environment(run)
+    demo = subprocess.Popen([os.path.join(run, os.path.basename(window_program)), "--replay", recording],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, cwd=run, env=env)
+    window = None
+    deadline = time.time() + 20
+    while time.time() < deadline and not window:
+        found = subprocess.run(["xdotool", "search", "--name", "^Zarvoni$"], capture_output=True, text=True)
+        window = found.stdout.split()[0] if found.stdout.split() else None
+        time.sleep(0.2)
+    if not window:
+        demo.kill()
+        raise Failure("demo: the window did not appear")
+    time.sleep(4)
+    subprocess.run(["xdotool", "key", "--window", window, "x"], capture_output=True)
+    try:
+        _, errors = demo.communicate(timeout=20)
+    except subprocess.TimeoutExpired:
+        demo.kill()
+        raise Failure("demo: a key did not end it")
+    if "the demo was ended by the player" not in errors:
+        raise Failure(f"demo: exit {demo.returncode}, said: {errors!r}")
+    print("ok: a window session replayed in the window as a demo, ended by a key")
+
+
 def play_cut_short():
     run = prepare("cut-short")
     s = Session(run)
@@ -261,6 +291,7 @@ def headless_into_window():
 try:
     play_full_session("session-1")
     play_full_session("session-2")
+    demo_ended_by_a_key(os.path.join(work, "session-1"), os.path.join(work, "session-1", "session.txt"))
     play_cut_short()
     headless_into_window()
 except Failure as e:
