@@ -178,7 +178,7 @@ std::int16_t openGuarded(std::string_view name, int access, int sharing, OpenFil
 }
 
 std::string programDirectoryPrefix() {
-    std::string p = runningProgramPath();
+    std::string p = getProgramDirectory();
     std::size_t k = p.find_last_of('/');
     return k == std::string::npos ? std::string() : p.substr(0, k + 1);
 }
@@ -282,7 +282,7 @@ std::string dosName(std::string_view name) {
 }
 
 std::string resolveFileName(std::string_view name) {
-    std::string path(name);
+    std::string path = hostPathOf(std::string(name));
     // The program's own file is the one the system started, whatever stands beside it.
     if (path.empty() || path == runningProgramPath()) return path;
     std::size_t k = path.find_last_of('/');

@@ -6,6 +6,7 @@ namespace zarvoni {
 
 namespace {
 std::string overridePath;
+std::string shownDirectory;
 std::function<void()> replacedHook;
 }
 
@@ -34,6 +35,15 @@ std::string programDirectoryOf(const std::string& path) {
     return drive + (k == std::string::npos ? std::string() : rest.substr(0, k + 1));
 }
 
-std::string getProgramDirectory() { return programDirectoryOf(runningProgramPath()); }
+std::string getProgramDirectory() {
+    return shownDirectory.empty() ? programDirectoryOf(runningProgramPath()) : shownDirectory;
+}
+
+void showProgramDirectoryAs(const std::string& directory) { shownDirectory = directory; }
+
+std::string hostPathOf(const std::string& path) {
+    if (shownDirectory.empty() || path.compare(0, shownDirectory.size(), shownDirectory) != 0) return path;
+    return programDirectoryOf(runningProgramPath()) + path.substr(shownDirectory.size());
+}
 
 }  // namespace zarvoni

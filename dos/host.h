@@ -18,8 +18,14 @@ void overrideRunningProgramPath(const std::string& path);  // "" goes back to th
 void setFileReplacedHook(std::function<void()> hook);
 void fileReplaced();
 
-// The directory of the running program, ending in the separator.
+// The directory of the running program, ending in the separator: as the program is told it.
 std::string getProgramDirectory();
+// A replay: the program is told that it lives where the recorded run's program did (whose
+// directory its messages show), while its files are those beside the program that runs.
+// "" ends it.
+void showProgramDirectoryAs(const std::string& directory);
+// A path as the program names it, as the host has it.
+std::string hostPathOf(const std::string& path);
 // The same rule applied to a given path (drive letter and last separator).
 std::string programDirectoryOf(const std::string& path);
 

@@ -6,22 +6,41 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "platform/backend.h"
 
 namespace zarvoni {
 
+// What an empty key poll on the window's rule needs to know of the program: when it next has
+// something to do by itself, and what it said of a wait of its own between key polls.
+struct ProgramWaits {
+    double nextDue_s = HUGE_VAL;   // its timer
+    double nextTick_s = HUGE_VAL;  // the tick count's next change
+    double clockDue_s = HUGE_VAL, clockDueSaid_s = -1;
+    double lastClockRead_s = -1;
+    // A replay: where the poll ends that the next recorded input follows, given the end the
+    // rule would give it (none when the next input does not follow this poll).
+    std::function<double(double now_s, double ruleEnd_s)> replayEnd;
+};
+
 class EmulatedClock {
 public:
+    enum class KeyPollRule : std::uint8_t {
+        quantum,  // an empty key poll costs its quantum (the headless driver's scripts)
+        window,   // it lasts until the program next has something to do, or input comes
+    };
     struct Quanta {
         double keyPoll_s = 0.001;   // what one empty key poll costs
         double busy_s = 0.000001;   // one read of a display port
         double tick_s = 0.00005;    // one read of the tick count
-        // The window's rule: an empty key poll runs to the next frame boundary (the host
-        // sleeps meanwhile), except just after a frame, where the frames set the pace.
-        bool keyPollToFrame = false;
+        KeyPollRule keyPoll = KeyPollRule::quantum;
     };
     static constexpr double kFrameHz = 70.0;  // the VGA's refresh in the text and 320 × 200 modes
+    // The longest empty key poll on the window's rule: an interrupt from the terminal is seen
+    // by then, and a host is spared a wake-up every frame.
+    static constexpr double kLongestKeyWait_s = 0.5;
 
     EmulatedClock() = default;
     explicit EmulatedClock(Quanta quanta) : quanta_(quanta) {}
@@ -34,16 +53,11 @@ public:
     static double nextFrameBoundary_s(double t_s) { return (std::floor(t_s * kFrameHz + 1e-9) + 1.0) / kFrameHz; }
 
     // One poll that found nothing to do.
-    void poll(IdleKind kind) {
-        switch (kind) {
-            case IdleKind::keyPoll:
-                if (quanta_.keyPollToFrame && now_s_ - lastFrame_s_ >= 1.0 / kFrameHz) now_s_ = nextFrameBoundary_s(now_s_);
-                else now_s_ += quanta_.keyPoll_s;
-                return;
-            case IdleKind::busyPoll: now_s_ += quanta_.busy_s; return;
-            case IdleKind::tickPoll: now_s_ += quanta_.tick_s; return;
-        }
-    }
+    void poll(IdleKind kind, const ProgramWaits& waits = {});
+    // Where an empty key poll that starts now ends, by the rule (the clock does not move).
+    double keyPollEnd_s(const ProgramWaits& waits) const;
+    // A key poll ended at t (not before now): one that found a key ends where it began.
+    void keyPolled(double t_s);
     void waitUntil(double t_s) {
         if (t_s > now_s_) now_s_ = t_s;
     }
@@ -57,6 +71,7 @@ private:
     Quanta quanta_{};
     double now_s_ = 0;
     double lastFrame_s_ = -1;
+    double lastKeyPoll_s_ = -1, lastTickPoll_s_ = -1, lastBusyPoll_s_ = -1;
 };
 
 }  // namespace zarvoni

@@ -14,22 +14,8 @@ namespace zarvoni {
 
 HeadlessBackend::HeadlessBackend(Options options)
     : options_(options),
-      clock_(EmulatedClock::Quanta{options.keyPollQuantum_s, options.busyQuantum_s, options.tickQuantum_s, options.keyPollToFrame}) {
+      clock_(EmulatedClock::Quanta{options.keyPollQuantum_s, options.busyQuantum_s, options.tickQuantum_s, options.keyPollRule}) {
     if (options_.keepToneLog) schedule_.setLog(&toneLog_);
-}
-
-void HeadlessBackend::setKeyPollQuantum(double quantum_s) {
-    options_.keyPollQuantum_s = quantum_s;
-    EmulatedClock::Quanta q = clock_.quanta();
-    q.keyPoll_s = quantum_s;
-    clock_.setQuanta(q);
-}
-
-void HeadlessBackend::setKeyPollToFrame(bool toFrame) {
-    options_.keyPollToFrame = toFrame;
-    EmulatedClock::Quanta q = clock_.quanta();
-    q.keyPollToFrame = toFrame;
-    clock_.setQuanta(q);
 }
 
 void HeadlessBackend::key(std::uint8_t ascii, std::uint8_t scan) {
@@ -265,8 +251,11 @@ void HeadlessBackend::idle(IdleKind kind) {
     switch (kind) {
         case IdleKind::keyPoll: {
             runScript(true);
-            if (pc_ && pc_->keysWaiting() > 0) return;
-            clock_.poll(kind);
+            if (pc_ && pc_->keysWaiting() > 0) {
+                clock_.keyPolled(clock_.now_s());
+                return;
+            }
+            clock_.poll(kind, windowRule() ? pc_->waits() : ProgramWaits{});
             double now = clock_.now_s();
             // A replay still to come counts as script: the player may pause for long.
             if (script_.empty() && !(pc_ && pc_->replayPending())) {
@@ -277,8 +266,13 @@ void HeadlessBackend::idle(IdleKind kind) {
             }
             return;
         }
-        case IdleKind::busyPoll:
-        case IdleKind::tickPoll: clock_.poll(kind); break;
+        case IdleKind::busyPoll: clock_.poll(kind); break;
+        case IdleKind::tickPoll: {
+            ProgramWaits waits;
+            if (windowRule()) waits.nextTick_s = pc_->nextTick_s();
+            clock_.poll(kind, waits);
+            break;
+        }
     }
 }
 

@@ -29,7 +29,8 @@ public:
         double keyPollQuantum_s = 0.001;     // what one empty key poll costs
         double busyQuantum_s = 0.000001;     // one read of a display port
         double tickQuantum_s = 0.00005;      // one read of the tick count
-        bool keyPollToFrame = false;         // the window's rule for empty key polls (replays)
+        // The window's rule for the polls instead (a replay of a run in the window).
+        EmulatedClock::KeyPollRule keyPollRule = EmulatedClock::KeyPollRule::quantum;
         double idleLimit_s = 600;            // waiting this long after the script ends: give up
         bool keepToneLog = true;
     };
@@ -63,9 +64,9 @@ public:
     void clearToneLog() { toneLog_.clear(); }
     void setNow(double t_s) { clock_.set(t_s); }
     void setTimeOfDayAtStart(double t_s) { options_.timeOfDay_s = t_s; }
-    // The rule an empty key poll follows (a replay takes the recording's).
-    void setKeyPollToFrame(bool toFrame);
-    void setKeyPollQuantum(double quantum_s);
+    // The rule the polls follow (a replay takes the recording's).
+    void setQuanta(EmulatedClock::Quanta quanta) { clock_.setQuanta(quanta); }
+    const EmulatedClock::Quanta& quanta() const { return clock_.quanta(); }
 
     // Backend
     void attach(Pc& pc) override { pc_ = &pc; }
@@ -98,6 +99,7 @@ private:
     };
     static std::string parseLine(std::string line, int number, std::deque<Step>& out);
     bool expandScript();
+    bool windowRule() const { return pc_ && clock_.quanta().keyPoll == EmulatedClock::KeyPollRule::window; }
     void runScript(bool programIdle);
 
     Options options_;

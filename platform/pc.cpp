@@ -49,20 +49,7 @@ std::uint8_t Pc::inPort(std::uint16_t port) {
     if (!vga_.isStatusPort(port)) return vga_.inPort(port, 0);
     // One turn of a busy-wait on the status port: microseconds pass.
     idle(IdleKind::busyPoll);
-    double t = now_s();
-    if (countEveryRetrace_) {
-        // Within a busy-wait (polls close together) the port's time moves on by less than
-        // the retrace's width (a fifth of a line) a poll, so no retrace is skipped; it catches
-        // up with the clock within a few hundred microseconds of polling.
-        constexpr double kBusyGap_s = 0.02, kMaxStep_s = 0.15 / Vga::kLineHz;
-        double shown = t;
-        if (statusShown_s_ >= 0 && t - statusPoll_s_ < kBusyGap_s && t - statusShown_s_ > kMaxStep_s)
-            shown = statusShown_s_ + kMaxStep_s;
-        statusShown_s_ = shown;
-        statusPoll_s_ = t;
-        t = shown;
-    }
-    return vga_.inPort(port, t);
+    return vga_.inPort(port, now_s());
 }
 
 bool Pc::pressKey(std::uint8_t ascii, std::uint8_t scan) {
@@ -111,6 +98,17 @@ void Pc::mouseButtons(int buttonBits) {
 void Pc::sessionBoundary(bool keyPoll) {
     if (recorder_) recorder_->boundary(*this, boundaries_, keyPoll);
     if (replay_) replay_->boundary(*this, boundaries_);
+}
+
+ProgramWaits Pc::waits() {
+    ProgramWaits w;
+    w.nextDue_s = nextDue_s_;
+    w.nextTick_s = timer_.nextTick_s();
+    w.clockDue_s = clockDue_s_;
+    w.clockDueSaid_s = clockDueSaid_s_;
+    w.lastClockRead_s = clockRead_s_;
+    if (replay_) w.replayEnd = replay_->pollEnd(boundaries_);
+    return w;
 }
 
 bool Pc::replayPending() const { return replay_ && replay_->pending(); }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/emulated_clock.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -118,10 +119,8 @@ public:
     // timer; infinity for none): a host that sleeps at a key poll wakes by then.
     void setNextDue(double t_s) { nextDue_s_ = t_s; }
     double nextDue_s() const { return nextDue_s_; }
-    // For a host whose clock runs on while it is busy elsewhere (a window presenting a
-    // frame): a busy-wait on the status port then still sees every retrace, each one late
-    // rather than lost, so a wait counted in retraces lasts what it counts.
-    void countEveryRetrace(bool on) { countEveryRetrace_ = on; }
+    // All of that, and where a replay's next input comes, for a key poll on the window's rule.
+    ProgramWaits waits();
     // Waits until the clock has reached t.
     void waitUntil(double t_s) { backend_.waitUntil(t_s); }
     // A frame boundary: in the window every such step is shown as a frame of its own.
@@ -149,6 +148,7 @@ public:
     void int33(Regs& r) { mouse_.int33(r); }
     void mouseMoved(int x_virtual, int y_virtual);
     void mouseButtons(int buttonBits);
+    int heldMouseButtons() const { return mouse_.heldButtons(); }
     bool mousePointerShown() const { return mouse_.pointer().shown; }
     int mouseX() const { return mouse_.x(); }
     int mouseY() const { return mouse_.y(); }
@@ -199,9 +199,6 @@ private:
     double clockRead_s_ = -1;
     double clockDue_s_ = HUGE_VAL, clockDueSaid_s_ = -1;
     double nextDue_s_ = HUGE_VAL;
-    bool countEveryRetrace_ = false;
-    double statusShown_s_ = -1;  // the time the status port showed last
-    double statusPoll_s_ = 0;
 };
 
 // The one PC of the program. The runtime reaches the hardware through this, as a DOS

@@ -266,13 +266,18 @@ std::string parseRecording(const std::string& text, Recording& out) {
                 if (!m) return bad("unknown mouse '" + v + "'");
                 s.mouse = *m;
             } else if (w[1] == "key-poll") {
-                s.keyPollToFrame = v == "frame";
-                if (!s.keyPollToFrame && (!decimal(v, s.keyPollQuantum_s) || s.keyPollQuantum_s <= 0 || s.keyPollQuantum_s > 1))
-                    return bad("key-poll needs 'frame' or seconds");
+                bool window = v == "window";
+                s.quanta.keyPoll = window ? EmulatedClock::KeyPollRule::window : EmulatedClock::KeyPollRule::quantum;
+                if (!window && (!decimal(v, s.quanta.keyPoll_s) || s.quanta.keyPoll_s <= 0 || s.quanta.keyPoll_s > 1))
+                    return bad("key-poll needs 'window' or seconds");
             } else if (w[1] == "config") {
                 if (v != "none" && (v.size() % 2 != 0 || v.size() > 2 * 4096 || v.find_first_not_of("0123456789ABCDEF") != std::string::npos))
                     return bad("config needs the file's bytes in hex, or none");
                 s.config = v;
+            } else if (w[1] == "directory") {
+                if (v.size() % 2 != 0 || v.size() > 2 * 4096 || v.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+                    return bad("directory needs its name's bytes in hex");
+                s.directory = v;
             } else {
                 return bad("unknown start value '" + w[1] + "'");
             }
@@ -320,6 +325,12 @@ std::string formatTime(double t_s) {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%.6f", t_s);
     return buffer;
+}
+
+double timeAsRecorded(const std::string& text, double now_s, double ruleEnd_s) {
+    if (text == formatTime(now_s)) return now_s;
+    if (text == formatTime(ruleEnd_s)) return ruleEnd_s;
+    return std::strtod(text.c_str(), nullptr);
 }
 
 std::string machineCheck(Pc& machine, const std::function<std::string()>& probe) {
@@ -373,8 +384,10 @@ void SessionRecorder::writeStart(const RecordingStart& s) {
     write("start seed " + std::to_string(s.seed));
     write(std::string("start adapter ") + nameOfAdapter(s.adapter));
     write(std::string("start mouse ") + nameOfMouse(s.mouse));
-    write("start key-poll " + (s.keyPollToFrame ? std::string("frame") : formatTime(s.keyPollQuantum_s)));
+    bool window = s.quanta.keyPoll == EmulatedClock::KeyPollRule::window;
+    write("start key-poll " + (window ? std::string("window") : formatTime(s.quanta.keyPoll_s)));
     write("start config " + s.config);
+    if (!s.directory.empty()) write("start directory " + s.directory);
 }
 
 void SessionRecorder::input(std::uint64_t boundary, double t_s, const RecordedInput& in) {
@@ -435,6 +448,16 @@ void SessionReplay::boundary(Pc& machine, std::uint64_t boundary) {
                 throw QuitRequested{};
         }
     }
+}
+
+std::function<double(double, double)> SessionReplay::pollEnd(std::uint64_t boundary) const {
+    for (std::size_t i = next_; i < recording_.entries.size(); ++i) {
+        const Recording::Entry& e = recording_.entries[i];
+        if (e.boundary > boundary + 1 || e.kind == Recording::Entry::Kind::end) return {};
+        if (e.kind == Recording::Entry::Kind::input && e.boundary == boundary + 1)
+            return [time = e.time](double now_s, double ruleEnd_s) { return timeAsRecorded(time, now_s, ruleEnd_s); };
+    }
+    return {};
 }
 
 void SessionReplay::finish(Pc& machine, int exitCode) {

@@ -12,8 +12,9 @@
 //   start seed 43200                   what the start-up seeds the random source with
 //   start adapter vga                  vga ega cga hercules mda
 //   start mouse present                none iret present zero
-//   start key-poll frame               frame (the window's rule) or a quantum in seconds
+//   start key-poll window              window (the window's rule) or a quantum in seconds
 //   start config 56342E300D0A…         ZARVONI.CFG's bytes in hex at the start, or none
+//   start directory 2F6F70742F…        the program's directory in hex (its messages show it)
 //   at 1532 3.214286 key enter         key NAME | key code ASCII SCAN
 //   at 1540 3.300000 text ν            one typed character
 //   at 1600 3.400000 mouse 320 200 1   the pointer (driver pixels) and the buttons
@@ -27,6 +28,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/emulated_clock.h"
 
 namespace zarvoni {
 
@@ -52,9 +55,10 @@ struct RecordingStart {
     std::uint32_t seed = 0;
     Adapter adapter{};
     MouseDriver mouse{};
-    bool keyPollToFrame = false;
-    double keyPollQuantum_s = 0.001;
+    // The rule of the program's polls: the window's, or the headless driver's quanta.
+    EmulatedClock::Quanta quanta{};
     std::string config = "none";  // hex
+    std::string directory;        // the program's directory, in hex; empty: not recorded
 };
 
 struct Recording {
@@ -88,6 +92,10 @@ std::string parseRecording(const std::string& text, Recording& out);
 std::uint32_t screenCrc(Pc& machine);
 // The time a line carries, as both writer and replay format it.
 std::string formatTime(double t_s);
+// The moment a line's time stands for, between now and the end a poll's rule gives: either
+// of them when it reads as one of them, else the time as written (exact for whole
+// milliseconds, where a key wait cut short by input ends).
+double timeAsRecorded(const std::string& text, double now_s, double ruleEnd_s);
 // The screen's CRC-32 and, when a probe is given, what it adds (the machine's boxes).
 std::string machineCheck(Pc& machine, const std::function<std::string()>& probe);
 
@@ -132,6 +140,9 @@ public:
     // Called by the Pc at every boundary; may throw QuitRequested (a recorded quit).
     void boundary(Pc& machine, std::uint64_t boundary);
     bool pending() const { return next_ < recording_.entries.size(); }
+    // When the next recorded input comes at the boundary after this one: where the key poll
+    // now running ended in the recorded run (see timeAsRecorded); else nothing.
+    std::function<double(double, double)> pollEnd(std::uint64_t boundary) const;
     // At the run's end: compares it with the end line. Then matched() and verdict().
     void finish(Pc& machine, int exitCode);
     bool matched() const { return mismatch_.empty(); }

@@ -92,7 +92,7 @@ bool ShownPicture::refresh(Pc& pc, double now_s) {
     return true;
 }
 
-void movePointerTo(Pc& pc, double fractionX, double fractionY) {
+bool movePointerTo(Pc& pc, double fractionX, double fractionY, bool move) {
     double fx = std::clamp(fractionX, 0.0, 0.999999);
     double fy = std::clamp(fractionY, 0.0, 0.999999);
     // Emulated screen pixels → the driver's virtual pixels.
@@ -109,7 +109,9 @@ void movePointerTo(Pc& pc, double fractionX, double fractionY) {
         case VideoMode::graphics320x200x256: vx = screenX * 2; break;
         case VideoMode::graphics640x480x16: break;
     }
-    if (vx != pc.mouseX() || vy != pc.mouseY()) pc.mouseMoved(vx, vy);
+    if (vx == pc.mouseX() && vy == pc.mouseY()) return false;
+    if (move) pc.mouseMoved(vx, vy);
+    return true;
 }
 
 double localSecondsSinceMidnight() {

@@ -46,8 +46,9 @@ private:
 };
 
 // The pointer at a point of the shown picture (fractions of its width and height, 0 to 1)
-// in the mouse driver's virtual pixels for the current mode.
-void movePointerTo(Pc& pc, double fractionX, double fractionY);
+// in the mouse driver's virtual pixels for the current mode. False when it is there already;
+// with move false only says so.
+bool movePointerTo(Pc& pc, double fractionX, double fractionY, bool move = true);
 
 // Seconds since local midnight now, from the system's wall clock.
 double localSecondsSinceMidnight();

@@ -106,8 +106,7 @@ int main(int argc, char** argv) {
             // The recording's machine, whatever the command line says.
             const RecordingStart& start = recording.start;
             backend.setTimeOfDayAtStart(start.timeOfDay_s);
-            backend.setKeyPollToFrame(start.keyPollToFrame);
-            backend.setKeyPollQuantum(start.keyPollQuantum_s);
+            backend.setQuanta(start.quanta);
             adapter = start.adapter;
             mouse = start.mouse;
             std::string why = replayDirectory.prepare(start);
@@ -132,7 +131,7 @@ int main(int argc, char** argv) {
     PcScope scope(machine);
     machine.installMouse(mouse);
     if (recording)
-        recorder.writeStart(recordingStartOf(machine, backend.timeOfDayAtStart_s(), options.keyPollToFrame, options.keyPollQuantum_s));
+        recorder.writeStart(recordingStartOf(machine, backend.timeOfDayAtStart_s(), backend.quanta()));
     beginSession(machine, recording, replay.get());
     int code = 0;
     try {

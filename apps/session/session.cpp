@@ -57,6 +57,7 @@ std::string bytesOf(const std::string& hex) {
 ReplayDirectory::~ReplayDirectory() {
     if (path_.empty()) return;
     overrideRunningProgramPath("");
+    showProgramDirectoryAs("");
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }
@@ -84,19 +85,21 @@ std::string ReplayDirectory::prepare(const RecordingStart& start) {
         if (!cfg) return "cannot write the recording's configuration";
     }
     overrideRunningProgramPath(copy);
+    // A first start asks to create ZARVONI.CFG naming the directory: the recorded one.
+    if (!start.directory.empty()) showProgramDirectoryAs(bytesOf(start.directory));
     return "";
 }
 
-RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, bool keyPollToFrame, double keyPollQuantum_s) {
+RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, const EmulatedClock::Quanta& quanta) {
     RecordingStart s;
     s.timeOfDay_s = timeOfDay_s;
     s.date = today();
     s.seed = machine.clockSeed();
     s.adapter = machine.adapter();
     s.mouse = machine.mouseDriver();
-    s.keyPollToFrame = keyPollToFrame;
-    s.keyPollQuantum_s = keyPollQuantum_s;
-    std::ifstream cfg(getProgramDirectory() + kConfigurationFile, std::ios::binary);
+    s.quanta = quanta;
+    s.directory = hexOf(getProgramDirectory());
+    std::ifstream cfg(hostPathOf(getProgramDirectory() + kConfigurationFile), std::ios::binary);
     if (cfg) {
         std::stringstream bytes;
         bytes << cfg.rdbuf();

@@ -1,4 +1,4 @@
-// Recording and replaying a whole run, for the program that starts one (the headless driver; the window will follow):
+// Recording and replaying a whole run, for the programs that start one (the headless driver, the window):
 // what the recording's checks read of the machine besides the screen, and the steps before
 // and after the run.
 #pragma once
@@ -11,7 +11,7 @@
 namespace zarvoni {
 
 // The start of a recording made on this machine: its clock, adapter and mouse as they are.
-RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, bool keyPollToFrame, double keyPollQuantum_s);
+RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, const EmulatedClock::Quanta& quanta);
 
 // A replay runs in a directory of its own: a copy of the running program and its data files,
 // with the recording's ZARVONI.CFG (or none), so that it neither depends on nor changes the

@@ -61,7 +61,7 @@
   canvas.addEventListener('mousedown', function() { canvas.focus(); });
 
   // Browsers allow sound only after a gesture: the first key or click starts the audio;
-  // until it runs the speaker keeps time on the clock, as without an audio device.
+  // the speaker keeps time on the program's clock whether or not it is heard.
   var audioChunk = 1024;
   var audioBuffer = 0;
   // index.html?silent plays without sound, as a machine without a sound card.

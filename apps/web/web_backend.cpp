@@ -62,6 +62,7 @@ EM_JS(void, web_audio_resume, (), { Module.zarvoni.resumeAudio(); });
 EM_JS(int, web_audio_chunk, (), { return Module.zarvoni.audioChunk | 0; });
 
 EM_JS(void, web_started, (double timeOfDay_s, double start_ms), { Module.zarvoni.started(timeOfDay_s, start_ms); });
+EM_JS(void, web_timeline, (double start_ms), { Module.zarvoni.startMs = start_ms; });
 
 // Every key given to the PC with its time on the clock: a recording of the run, which the
 // headless driver can replay.
@@ -102,22 +103,22 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* self) {
     }
     // Shortcuts of the browser (reload, copy, close) stay the browser's.
     if (e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;
-    WebBackend::Input in;
+    PacedBackend::HostInput in;
     for (const PageKey& k : kPageKeys)
         if (k.page == key) {
             const NamedKey& n = *namedKey(k.pc);
             in.ascii = n.ascii;
             in.scan = n.scan;
-            backend->queueInput(in);
+            backend->hostInput(in);
             return EM_TRUE;
         }
     // A key that types one character (Greek ones on a Greek layout) gives that character.
     std::size_t i = 0;
     char32_t c = key.empty() ? 0 : cp737detail::decodeUtf8(key.data(), key.size(), i);
     if (c == 0 || i != key.size()) return EM_FALSE;  // Shift, Dead, F11 and the like
-    in.kind = WebBackend::Input::Kind::text;
+    in.kind = PacedBackend::HostInput::Kind::text;
     in.unicode = c;
-    backend->queueInput(in);
+    backend->hostInput(in);
     return EM_TRUE;
 }
 
@@ -125,11 +126,11 @@ void queuePointer(WebBackend* backend, const EmscriptenMouseEvent* e) {
     double w = 0, h = 0;
     emscripten_get_element_css_size("#screen", &w, &h);
     if (w <= 0 || h <= 0) return;
-    WebBackend::Input in;
-    in.kind = WebBackend::Input::Kind::pointer;
+    PacedBackend::HostInput in;
+    in.kind = PacedBackend::HostInput::Kind::pointer;
     in.x = e->targetX / w;
     in.y = e->targetY / h;
-    backend->queueInput(in);
+    backend->hostInput(in);
 }
 
 EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* e, void* self) {
@@ -140,12 +141,12 @@ EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* e, void* self) {
 EM_BOOL onMouseButton(int type, const EmscriptenMouseEvent* e, void* self) {
     auto* backend = static_cast<WebBackend*>(self);
     queuePointer(backend, e);
-    WebBackend::Input in;
-    in.kind = WebBackend::Input::Kind::buttons;
+    PacedBackend::HostInput in;
+    in.kind = PacedBackend::HostInput::Kind::buttons;
     // The page numbers the buttons left 0, middle 1, right 2; the driver's bits are 1, 4, 2.
-    in.buttons = e->button == 0 ? 1 : e->button == 2 ? 2 : e->button == 1 ? 4 : 0;
-    if (type == EMSCRIPTEN_EVENT_MOUSEUP) in.buttons = -in.buttons;
-    backend->queueInput(in);
+    int bit = e->button == 0 ? 1 : e->button == 2 ? 2 : e->button == 1 ? 4 : 0;
+    in.buttons = backend->buttonsAfter(type == EMSCRIPTEN_EVENT_MOUSEUP ? -bit : bit);
+    backend->hostInput(in);
     return EM_FALSE;
 }
 
@@ -166,43 +167,34 @@ WebBackend::~WebBackend() {
     emscripten_set_mouseup_callback("#screen", nullptr, EM_TRUE, nullptr);
 }
 
-double WebBackend::now_s() { return (emscripten_get_now() - start_ms_) / 1000.0; }
+double WebBackend::hostNow_s() { return (emscripten_get_now() - start_ms_) / 1000.0; }
+
+// The page reads the program's clock from its zero: it moves with the timeline.
+void WebBackend::timelineMoved(double offset_s) { web_timeline(start_ms_ + offset_s * 1000.0); }
 
 // ---- input -------------------------------------------------------------------------------
 
-void WebBackend::queueInput(const Input& input) {
-    input_.push_back(input);
+void WebBackend::hostInput(const HostInput& input) {
+    queueInput(input);
     web_wake();
 }
 
-void WebBackend::handleEvents() {
-    while (pc_ && !input_.empty()) {
-        lastActivity_s_ = now_s();
-        Input in = input_.front();
-        input_.pop_front();
-        switch (in.kind) {
-            case Input::Kind::key:
-                pc_->pressKey(in.ascii, in.scan);
-                web_record(now_s(), in.ascii, in.scan, 0);
-                break;
-            case Input::Kind::text:
-                pc_->pressText(in.unicode);
-                web_record(now_s(), 0, 0, static_cast<int>(in.unicode));
-                break;
-            case Input::Kind::pointer: movePointerTo(*pc_, in.x, in.y); break;
-            case Input::Kind::buttons:
-                buttons_ = in.buttons > 0 ? (buttons_ | in.buttons) : (buttons_ & ~(-in.buttons));
-                pc_->mouseButtons(buttons_);
-                break;
-        }
-    }
+int WebBackend::buttonsAfter(int change) {
+    buttons_ = change > 0 ? (buttons_ | change) : (buttons_ & ~(-change));
+    return buttons_;
+}
+
+void WebBackend::delivered(const HostInput& in) {
+    lastActivity_s_ = displayNow_s();
+    if (in.kind == HostInput::Kind::key) web_record(now_s(), in.ascii, in.scan, 0);
+    else if (in.kind == HostInput::Kind::text) web_record(now_s(), 0, 0, static_cast<int>(in.unicode));
 }
 
 // ---- the picture -------------------------------------------------------------------------
 
 void WebBackend::present() {
-    if (!pc_ || !picture_.refresh(*pc_, now_s())) return;
-    lastActivity_s_ = now_s();
+    if (!pc_ || !picture_.refresh(*pc_, displayNow_s())) return;
+    lastActivity_s_ = displayNow_s();
     const auto& rgb = picture_.rgb();
     std::size_t pixels = static_cast<std::size_t>(picture_.width()) * static_cast<std::size_t>(picture_.height());
     rgba_.resize(pixels * 4);
@@ -217,15 +209,12 @@ void WebBackend::present() {
 
 // ---- time --------------------------------------------------------------------------------
 
-void WebBackend::takeInput() { handleEvents(); }
-
 void WebBackend::sleepFor(double seconds, Sleep kind) {
     if (kind == Sleep::keyWait) {
         // The audio output, rendering silence while the program waits quietly for a key,
         // costs the browser more than nothing: it stops until the next tone.
-        if (now_s() - lastActivity_s_ > kQuietAfter_s) {
-            forgetFinishedTones();
-            if (!audioPaused_ && !audioGivenUp_ && pending_.empty() && web_audio_rate() > 0) {
+        if (displayNow_s() - lastActivity_s_ > kQuietAfter_s) {
+            if (!audioPaused_ && clockSchedule_.pending(now_s()) == 0 && web_audio_rate() > 0) {
                 audioPaused_ = true;
                 web_audio_pause();
             }
@@ -242,7 +231,7 @@ void WebBackend::sleepFor(double seconds, Sleep kind) {
 
 double WebBackend::nextWake_s() {
     if (!pc_) return nextPresent_s_;
-    double t = now_s();
+    double t = displayNow_s();
     // A picture not shown yet goes out at the next present; a blink at its next turn.
     return picture_.stale(*pc_, t) ? nextPresent_s_ : picture_.nextTurn_s(t);
 }
@@ -261,116 +250,43 @@ void WebBackend::renderAudio(float* out, int count) {
         return;
     }
     voice_->render(out, count);
-    rendered_ = voice_->position();
-    // A foreground wait ends when the next buffer would need what follows its tone: the
-    // program resumes now, so it can queue the next tone in time and melodies have no gaps.
-    if (wakeAtSample_ >= 0 && rendered_ + count >= wakeAtSample_) {
-        wakeAtSample_ = -1;
-        web_wake();
-    }
 }
 
 void WebBackend::startAudioWhenReady() {
-    if (voice_ || audioGivenUp_) return;
+    if (voice_) return;
     int rate = web_audio_rate();
     if (rate <= 0) return;
-    // Tones already on the clock sound out there first, so the order of tones holds.
-    if (clockSchedule_.pending(now_s()) > 0) return;
     voice_ = std::make_unique<SpeakerVoice>(rate);
     chunk_ = std::max(1, web_audio_chunk());
-    rendered_ = 0;
-    audioSeen_ = -1;
-}
-
-void WebBackend::forgetFinishedTones() {
-    double t = now_s();
-    while (!pending_.empty()) {
-        const Tone& f = pending_.front();
-        if (f.audio ? f.endSample > audioHorizon() : f.end_s > t) break;
-        pending_.pop_front();
-    }
-}
-
-bool WebBackend::audioProgressing() {
-    double t = now_s();
-    if (rendered_ != audioSeen_) {
-        audioSeen_ = rendered_;
-        audioSeenAt_s_ = t;
-        return true;
-    }
-    return t - audioSeenAt_s_ <= 0.5;
-}
-
-void WebBackend::toClockSchedule() {
-    // The page's audio stopped (a suspended context): what it held counts as played, and
-    // the speaker goes on keeping time on the clock.
-    voice_.reset();
-    audioGivenUp_ = true;
-    wakeAtSample_ = -1;
-    std::erase_if(pending_, [](const Tone& t) { return t.audio; });
 }
 
 std::uint64_t WebBackend::queueTone(double frequency_hz, double duration_s) {
-    lastActivity_s_ = now_s();
+    lastActivity_s_ = displayNow_s();
     startAudioWhenReady();
-    forgetFinishedTones();
-    Tone tone{++tones_, voice_ != nullptr, 0, 0};
     if (voice_) {
         if (audioPaused_) {
             // The voice's timeline waited with the output: the tone sounds once it runs again.
             audioPaused_ = false;
-            audioSeen_ = -1;
             web_audio_resume();
         }
-        tone.endSample = voice_->queue(frequency_hz, duration_s);
-    } else {
-        clockSchedule_.pending(now_s());  // forgets the finished ones
-        tone.end_s = clockSchedule_.endOf(clockSchedule_.queue(frequency_hz, duration_s, now_s()));
+        voice_->queue(frequency_hz, duration_s);
     }
-    pending_.push_back(tone);
-    return tone.number;
+    clockSchedule_.pending(now_s());  // forgets the finished ones
+    return clockSchedule_.queue(frequency_hz, duration_s, now_s());
 }
 
-bool WebBackend::toneDone(std::uint64_t tone) {
-    for (const Tone& t : pending_)
-        if (t.number == tone) return t.audio ? t.endSample <= audioHorizon() : t.end_s <= now_s();
-    return true;  // long finished
-}
+bool WebBackend::toneDone(std::uint64_t tone) { return clockSchedule_.done(tone, now_s()); }
 
-int WebBackend::tonesPending() {
-    // Called in the loop that waits for room in the music queue: audio that stopped playing
-    // must not keep that loop going for ever.
-    forgetFinishedTones();
-    bool audioTones = std::any_of(pending_.begin(), pending_.end(), [](const Tone& t) { return t.audio; });
-    if (audioTones && !audioProgressing()) {
-        toClockSchedule();
-        forgetFinishedTones();
-    }
-    return static_cast<int>(pending_.size());
-}
+int WebBackend::tonesPending() { return clockSchedule_.pending(now_s()); }
 
+// The program goes on when its tone has ended on the clock; the page a buffer before, so the
+// next tone follows without a gap.
 void WebBackend::waitTone(std::uint64_t tone) {
-    const Tone* found = nullptr;
-    for (const Tone& t : pending_)
-        if (t.number == tone) found = &t;
-    if (!found) return;
-    if (!found->audio) {
-        sleepUntil(found->end_s);
-        return;
-    }
-    std::int64_t end = found->endSample;
-    wakeAtSample_ = end;
-    audioSeen_ = -1;
-    while (voice_ && end > audioHorizon()) {
-        double untilWake = static_cast<double>(end - audioHorizon()) / voice_->sampleRate_hz();
-        double untilFrame = nextPresent_s_ - now_s();
-        double wait_s = std::clamp(std::min(untilWake, untilFrame), 0.001, 1.0 / kFrameHz);
-        web_sleep(wait_s * 1000.0, kTimedWait);
-        handleEvents();
-        presentIfDue();
-        if (!audioProgressing()) toClockSchedule();
-    }
-    wakeAtSample_ = -1;
+    double end = clockSchedule_.endOf(tone);
+    if (end <= now_s()) return;
+    clock_.waitUntil(end);
+    double lead = voice_ ? static_cast<double>(chunk_) / voice_->sampleRate_hz() : 0.0;
+    sleepUntil(end - lead);
 }
 
 }  // namespace zarvoni

@@ -58,6 +58,16 @@ constexpr OptionSpec kOptions[] = {
          else return "option '--scaling' needs sharp or smooth, not '" + std::string(v) + "'";
          return std::string();
      }},
+    {"--record", "FILE", "record the session into FILE, to replay it later exactly",
+     [](CommandLine& o, std::string_view v) {
+         o.recordPath = v;
+         return v.empty() ? std::string("option '--record' needs a file name") : std::string();
+     }},
+    {"--replay", "FILE", "play a recorded session back as a demo (any key ends it)",
+     [](CommandLine& o, std::string_view v) {
+         o.replayPath = v;
+         return v.empty() ? std::string("option '--replay' needs a file name") : std::string();
+     }},
 };
 
 const OptionSpec* findOption(std::string_view name) {
@@ -116,7 +126,8 @@ std::string usageText(std::string_view program) {
             "remembered in $XDG_CONFIG_HOME/zarvoni/window.conf (~/.config/zarvoni/); an\n"
             "option given here holds for this run only. Keys besides the game's: Alt+Enter\n"
             "full screen, Ctrl+Plus and Ctrl+Minus the volume, PrintScreen a screenshot\n"
-            "(into the pictures folder, else the home folder).\n";
+            "(into the pictures folder, else the home folder). zarvoni-headless --script FILE\n"
+            "--verify replays a recording and says whether it matched.\n";
     return text;
 }
 

@@ -1,19 +1,24 @@
 // zarvoni: the game in a window. Runs the program on the emulated PC with the SDL window,
 // keyboard, mouse and speaker; at the end writes the last text screen (UTF-8) to standard
 // output, where DOS would have left it on the screen, and exits with the program's code.
-// A bad command line ends the run with exit code 2 before the window opens.
+// A bad command line, or a recording to replay that is damaged, ends the run with exit code 2
+// before the window opens.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "apps/session/session.h"
 #include "apps/window/command_line.h"
 #include "apps/window/window_backend.h"
 #include "apps/window/window_options.h"
 #include "platform/pc.h"
+#include "platform/recording.h"
 #include "runtime/screen.h"
 #include "startup/program.h"
 
@@ -39,6 +44,30 @@ int main(int argc, char** argv) {
     bool keepTheFile = !message.empty() || optionsPath.empty();
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
     WindowOptions started = withCommandLine(remembered, command.options);
+    // A recording to replay is read whole, and a damaged one refused, before the window opens.
+    std::unique_ptr<SessionReplay> replay;
+    if (!command.options.replayPath.empty()) {
+        const std::string& path = command.options.replayPath;
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        if (in) text << in.rdbuf();
+        Recording recording;
+        std::string error = !in ? "cannot read it" : parseRecording(text.str(), recording);
+        if (!error.empty()) {
+            std::fprintf(stderr, "zarvoni: %s: %s\n", path.c_str(), error.c_str());
+            return kBadCommandLineExitCode;
+        }
+        replay = std::make_unique<SessionReplay>(std::move(recording));
+    }
+    SessionRecorder recorder;
+    SessionRecorder* recording = command.options.recordPath.empty() ? nullptr : &recorder;
+    if (recording) {
+        std::string error = recorder.open(command.options.recordPath);
+        if (!error.empty()) {
+            std::fprintf(stderr, "zarvoni: %s\n", error.c_str());
+            return kBadCommandLineExitCode;
+        }
+    }
     std::unique_ptr<WindowBackend> backend;
     try {
         backend = std::make_unique<WindowBackend>(started);
@@ -48,15 +77,39 @@ int main(int argc, char** argv) {
     }
     // As the window really opened (a size too large for the desktop made smaller).
     WindowOptions opened = backend->options();
-    Pc machine(*backend, Adapter::vga);
+    Adapter adapter = Adapter::vga;
+    MouseDriver mouse = MouseDriver::present;
+    // A replay plays on the recording's machine, in a copy of the program's directory with
+    // the recording's ZARVONI.CFG, so the player's own files are neither needed nor touched.
+    ReplayDirectory replayDirectory;
+    if (replay) {
+        const RecordingStart& start = replay->recording().start;
+        backend->setTimeOfDayAtStart(start.timeOfDay_s);
+        backend->setQuanta(start.quanta);
+        backend->playAsDemo();
+        adapter = start.adapter;
+        mouse = start.mouse;
+        std::string why = replayDirectory.prepare(start);
+        if (!why.empty()) {
+            std::fprintf(stderr, "zarvoni: %s\n", why.c_str());
+            return 1;
+        }
+    }
+    Pc machine(*backend, adapter);
     PcScope scope(machine);
-    machine.installMouse(MouseDriver::present);
+    machine.installMouse(mouse);
+    if (recording)
+        recorder.writeStart(recordingStartOf(machine, backend->timeOfDayAtStart_s(), backend->quanta()));
+    beginSession(machine, recording, replay.get());
     int code = 0;
     try {
         code = runProgram();
     } catch (const QuitRequested&) {
         code = 0;  // closed or interrupted where nothing else turned it into the normal exit
     }
+    endSession(machine, recording, replay.get(), code);
+    if (replay)
+        std::fprintf(stderr, "zarvoni: %s\n", backend->quitAsked() ? "the demo was ended by the player" : replay->verdict().c_str());
     std::string screen = machine.textScreenUtf8();
     std::fwrite(screen.data(), 1, screen.size(), stdout);
     std::fflush(stdout);

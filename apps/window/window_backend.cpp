@@ -107,7 +107,9 @@ void WindowBackend::SdlDeleter::operator()(SDL_Window* w) const { SDL_DestroyWin
 void WindowBackend::SdlDeleter::operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 void WindowBackend::SdlDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 
-WindowBackend::WindowBackend(const WindowOptions& settings) : start_(std::chrono::steady_clock::now()), timeOfDayAtStart_s_(localSecondsSinceMidnight()) {
+// Whole milliseconds, as a recording writes it: the ticks of a replay fall where they fell here.
+WindowBackend::WindowBackend(const WindowOptions& settings)
+    : start_(std::chrono::steady_clock::now()), timeOfDayAtStart_s_(std::floor(localSecondsSinceMidnight() * 1000.0) / 1000.0) {
     // Ctrl+C must reach the program as a request, not as SDL's own quit handling.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw WindowUnavailable(SDL_GetError());
@@ -181,7 +183,6 @@ WindowBackend::WindowBackend(const WindowOptions& settings) : start_(std::chrono
         else
             presentPeriod_s_ = 1.0 / 60;
     }
-    wakeEvent_ = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     installInterruptHandlers();
     windowedWidth_ = width;
@@ -220,7 +221,7 @@ void WindowBackend::noteWindowedGeometry() {
 void WindowBackend::noteInTitle(const std::string& note, double seconds) {
     std::string title = "Zarvoni - " + note;
     SDL_SetWindowTitle(window_.get(), title.c_str());
-    titleRestore_s_ = now_s() + seconds;
+    titleRestore_s_ = displayNow_s() + seconds;
 }
 
 void WindowBackend::changeVolume(int step_percent) {
@@ -234,7 +235,7 @@ void WindowBackend::changeVolume(int step_percent) {
 
 void WindowBackend::takeScreenshot() {
     if (!pc_) return;
-    auto frameNumber = static_cast<std::int64_t>(std::floor(now_s() * kFrameHz));
+    auto frameNumber = static_cast<std::int64_t>(std::floor(displayNow_s() * kFrameHz));
     std::vector<std::uint8_t> rgb;
     int w = 0, h = 0;
     pc_->render(rgb, w, h, (frameNumber / 16) % 2 == 0, (frameNumber / 8) % 2 == 0);
@@ -261,7 +262,7 @@ WindowBackend::~WindowBackend() {
     SDL_Quit();
 }
 
-double WindowBackend::now_s() {
+double WindowBackend::hostNow_s() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
@@ -271,23 +272,16 @@ void WindowBackend::handleEvents(int timeout_ms) {
     SDL_Event e;
     if (timeout_ms > 0 && SDL_WaitEventTimeout(&e, timeout_ms)) handleEvent(e);
     while (SDL_PollEvent(&e)) handleEvent(e);
-    if (now_s() >= titleRestore_s_) {
+    if (displayNow_s() >= titleRestore_s_) {
         SDL_SetWindowTitle(window_.get(), "Zarvoni");
         titleRestore_s_ = HUGE_VAL;
     }
-    if (interruptRequested && !quitPending_) {
-        quitPending_ = true;
-        SDL_HideWindow(window_.get());
-    }
+    if (interruptRequested && !quitPending_) requestQuit();
 }
 
 void WindowBackend::handleEvent(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT:
-            quitPending_ = true;
-            // The window goes at once; the program still runs its normal exit unseen.
-            SDL_HideWindow(window_.get());
-            break;
+        case SDL_QUIT: requestQuit(); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
@@ -296,33 +290,45 @@ void WindowBackend::handleEvent(const SDL_Event& e) {
                 noteWindowedGeometry();
             break;
         case SDL_KEYDOWN: handleKey(e); break;
-        case SDL_TEXTINPUT:
-            if (pc_) {
-                const char* s = e.text.text;
-                std::size_t n = std::strlen(s);
-                for (std::size_t i = 0; i < n;) pc_->pressText(cp737detail::decodeUtf8(s, n, i));
+        case SDL_TEXTINPUT: {
+            if (demo_) return requestQuit();
+            const char* s = e.text.text;
+            std::size_t n = std::strlen(s);
+            HostInput in;
+            in.kind = HostInput::Kind::text;
+            for (std::size_t i = 0; i < n;) {
+                in.unicode = cp737detail::decodeUtf8(s, n, i);
+                queueInput(in);
             }
             break;
+        }
         case SDL_MOUSEMOTION: handleMouseMotion(e.motion.x, e.motion.y); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2
                     : e.button.button == SDL_BUTTON_MIDDLE ? 4 : 0;
+            if (demo_) {
+                if (e.type == SDL_MOUSEBUTTONDOWN) requestQuit();
+                return;
+            }
             if (e.type == SDL_MOUSEBUTTONDOWN) mouseButtons_ |= bit;
             else mouseButtons_ &= ~bit;
             handleMouseMotion(e.button.x, e.button.y);
-            if (pc_) pc_->mouseButtons(mouseButtons_);
+            HostInput in;
+            in.kind = HostInput::Kind::buttons;
+            in.buttons = mouseButtons_;
+            queueInput(in);
             break;
         }
         case SDL_AUDIODEVICEREMOVED:
-            if (!e.adevice.iscapture && e.adevice.which == audioDevice_) toClockSchedule();
+            // The tones keep their time on the clock; only the sound is gone.
+            if (!e.adevice.iscapture && e.adevice.which == audioDevice_) closeAudio();
             break;
-        default: break;  // the audio wake-up needs no handling: it only ends a sleep
+        default: break;
     }
 }
 
 void WindowBackend::handleKey(const SDL_Event& e) {
-    if (!pc_) return;
     SDL_Keycode key = e.key.keysym.sym;
     std::uint16_t mod = e.key.keysym.mod;
     if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
@@ -346,8 +352,12 @@ void WindowBackend::handleKey(const SDL_Event& e) {
     // Everything that types a character arrives as text input instead, so a key press is
     // never delivered twice.
     auto press = [this](const KeyCode& k) {
+        if (demo_) return requestQuit();
         const NamedKey& n = *namedKey(k.name);
-        pc_->pressKey(n.ascii, n.scan);
+        HostInput in;
+        in.ascii = n.ascii;
+        in.scan = n.scan;
+        queueInput(in);
     };
     for (const auto& k : kKeys)
         if (k.key == key) return press(k);
@@ -357,7 +367,6 @@ void WindowBackend::handleKey(const SDL_Event& e) {
 }
 
 void WindowBackend::handleMouseMotion(int x_window, int y_window) {
-    if (!pc_) return;
     int windowW = 0, windowH = 0, outputW = 0, outputH = 0;
     SDL_GetWindowSize(window_.get(), &windowW, &windowH);
     outputSize(outputW, outputH);
@@ -371,14 +380,19 @@ void WindowBackend::handleMouseMotion(int x_window, int y_window) {
         hostCursorShown_ = !inside;
         SDL_ShowCursor(inside ? SDL_DISABLE : SDL_ENABLE);
     }
-    movePointerTo(*pc_, (x - r.x) / std::max(1, r.w), (y - r.y) / std::max(1, r.h));
+    if (demo_) return;
+    HostInput in;
+    in.kind = HostInput::Kind::pointer;
+    in.x = (x - r.x) / std::max(1, r.w);
+    in.y = (y - r.y) / std::max(1, r.h);
+    queueInput(in);
 }
 
-void WindowBackend::throwIfQuit() {
-    if (quitPending_ && !quitThrown_) {
-        quitThrown_ = true;
-        throw QuitRequested{};
-    }
+void WindowBackend::requestQuit() {
+    if (quitPending_) return;
+    quitPending_ = true;
+    // The window goes at once; the program still runs its normal exit unseen.
+    SDL_HideWindow(window_.get());
 }
 
 // ---- the picture -------------------------------------------------------------------------
@@ -387,7 +401,7 @@ void WindowBackend::present(bool force) {
     if (!pc_) return;
     bool whole = force || forcePresent_;
     Area changed{};
-    if (shown_.refresh(*pc_, now_s())) {
+    if (shown_.refresh(*pc_, displayNow_s())) {
         int w = shown_.width(), h = shown_.height();
         if (w != pictureWidth_ || h != pictureHeight_) whole = true;
         changed = updatePixels(shown_.rgb(), w, h, shown_.changedRows().first, shown_.changedRows().end);
@@ -537,7 +551,7 @@ void WindowBackend::drawWithRenderer(const Area& changed, bool whole) {
 
 double WindowBackend::nextWake_s() {
     if (!pc_) return nextPresent_s_;
-    double t = now_s();
+    double t = displayNow_s();
     // A picture not shown yet goes out at the next present; a blink at its next turn.
     double picture = forcePresent_ || shown_.stale(*pc_, t) ? nextPresent_s_ : shown_.nextTurn_s(t);
     return std::min(picture, titleRestore_s_);
@@ -558,8 +572,6 @@ void WindowBackend::sleepFor(double seconds, Sleep kind) {
 }
 
 void WindowBackend::showFrame() { present(false); }
-
-void WindowBackend::checkQuit() { throwIfQuit(); }
 
 // ---- the speaker -------------------------------------------------------------------------
 
@@ -624,6 +636,7 @@ void WindowBackend::openAudio() {
         voice_ = std::make_unique<SpeakerVoice>(have.freq);
         voice_->setVolume(volume_percent_);
         chunk_ = have.samples > 0 ? have.samples : kAudioChunk;
+        audioRate_hz_ = have.freq;
     }
     audioPause_.emplace(have.freq);
     audioDevice_ = device;
@@ -643,122 +656,43 @@ void WindowBackend::audioCallback(void* self, std::uint8_t* stream, int length) 
 }
 
 void WindowBackend::renderAudio(float* out, int count) {
-    std::int64_t position = 0;
-    {
-        std::lock_guard lock(audioMutex_);
-        voice_->render(out, count);
-        position = voice_->position();
-        rendered_.store(position);
-    }
-    // A foreground wait ends when the next callback would need what follows its tone: wake
-    // the program now, so it can queue the next tone in time and melodies have no gaps.
-    std::int64_t wake = wakeAtSample_.load();
-    if (wake >= 0 && position + count >= wake && wakeAtSample_.compare_exchange_strong(wake, -1) &&
-        wakeEvent_ != static_cast<std::uint32_t>(-1)) {
-        SDL_Event e{};
-        e.type = wakeEvent_;
-        SDL_PushEvent(&e);
-    }
-}
-
-std::int64_t WindowBackend::audioHorizon() const { return rendered_.load() + chunk_; }
-
-std::int64_t WindowBackend::audioEndOf(std::uint64_t tone) const {
-    if (audioPending_.empty() || tone < audioPending_.front().tone) return -1;
-    std::size_t i = static_cast<std::size_t>(tone - audioPending_.front().tone);
-    return i < audioPending_.size() ? audioPending_[i].end : -1;
-}
-
-void WindowBackend::forgetFinishedAudio() {
-    std::int64_t horizon = audioHorizon();
-    while (!audioPending_.empty() && audioPending_.front().end <= horizon) audioPending_.pop_front();
-}
-
-void WindowBackend::toClockSchedule() {
-    // The device is gone or stopped: what it held counts as played, and the speaker goes on
-    // keeping time on the clock.
-    closeAudio();
-    audioPending_.clear();
-    clockToneBase_ = audioTones_;
+    std::lock_guard lock(audioMutex_);
+    voice_->render(out, count);
+    rendered_.store(voice_->position());
 }
 
 void WindowBackend::pauseAudioIfQuiet() {
     if (audioDevice_ != 0 && audioPause_->quietCheck(rendered_.load())) SDL_PauseAudioDevice(audioDevice_, 1);
 }
 
-bool WindowBackend::audioProgressing() {
-    // A paused device renders nothing, as it should.
-    if (audioPause_ && audioPause_->paused()) return true;
-    std::int64_t r = rendered_.load();
-    double t = now_s();
-    if (r != audioSeen_) {
-        audioSeen_ = r;
-        audioSeenAt_s_ = t;
-        return true;
-    }
-    return t - audioSeenAt_s_ <= 0.5;
-}
-
 std::uint64_t WindowBackend::queueTone(double frequency_hz, double duration_s) {
-    if (audioDevice_ == 0) {
-        clockSchedule_.pending(now_s());  // forgets the finished ones
-        return clockToneBase_ + clockSchedule_.queue(frequency_hz, duration_s, now_s());
-    }
-    forgetFinishedAudio();
-    std::int64_t end = 0;
-    {
-        std::lock_guard lock(audioMutex_);
-        end = voice_->queue(frequency_hz, duration_s);
-    }
-    if (audioPause_->toneQueued(end)) {
+    double t = now_s();
+    clockSchedule_.pending(t);  // forgets the finished ones
+    if (audioDevice_ != 0) {
+        std::int64_t end = 0;
+        {
+            std::lock_guard lock(audioMutex_);
+            end = voice_->queue(frequency_hz, duration_s);
+        }
         // The voice's timeline waited with the device: the tone starts at its next buffer,
         // as it would on a device that ran on in silence.
-        audioSeen_ = -1;
-        SDL_PauseAudioDevice(audioDevice_, 0);
+        if (audioPause_->toneQueued(end)) SDL_PauseAudioDevice(audioDevice_, 0);
     }
-    audioPending_.push_back({++audioTones_, end});
-    return audioTones_;
+    return clockSchedule_.queue(frequency_hz, duration_s, t);
 }
 
-bool WindowBackend::toneDone(std::uint64_t tone) {
-    if (audioDevice_ != 0) return audioEndOf(tone) <= audioHorizon();
-    if (tone <= clockToneBase_) return true;
-    return clockSchedule_.done(tone - clockToneBase_, now_s());
-}
+bool WindowBackend::toneDone(std::uint64_t tone) { return clockSchedule_.done(tone, now_s()); }
 
-int WindowBackend::tonesPending() {
-    // Called in the loop that waits for room in the music queue: a device that stopped
-    // playing must not keep that loop going for ever.
-    if (audioDevice_ != 0 && !audioProgressing()) toClockSchedule();
-    if (audioDevice_ != 0) {
-        forgetFinishedAudio();
-        return static_cast<int>(audioPending_.size());
-    }
-    return clockSchedule_.pending(now_s());
-}
+int WindowBackend::tonesPending() { return clockSchedule_.pending(now_s()); }
 
-// With a device the wait ends when the device has taken the tone's last sample, about one
-// buffer (11 ms) before it is heard: early enough for the next tone to follow without a gap.
+// The program goes on when its tone has ended on the clock; the host goes on a buffer (11 ms)
+// before the device has taken the tone's last sample, so the next tone follows without a gap.
 void WindowBackend::waitTone(std::uint64_t tone) {
-    if (audioDevice_ == 0) {
-        if (tone > clockToneBase_) sleepUntil(clockSchedule_.endOf(tone - clockToneBase_));
-        return;
-    }
-    std::int64_t end = audioEndOf(tone);
-    if (end < 0) return;
-    wakeAtSample_.store(end);
-    audioSeen_ = -1;
-    double rate = voice_->sampleRate_hz();
-    while (audioDevice_ != 0 && end > audioHorizon()) {
-        double untilWake = static_cast<double>(end - audioHorizon()) / rate;
-        double untilFrame = nextPresent_s_ - now_s();
-        int timeout_ms = std::clamp(static_cast<int>(std::ceil(std::min(untilWake, untilFrame) * 1000.0)), 1,
-                                    static_cast<int>(std::ceil(1000.0 / kFrameHz)));
-        handleEvents(timeout_ms);
-        presentIfDue();
-        if (!audioProgressing()) toClockSchedule();
-    }
-    wakeAtSample_.store(-1);
+    double end = clockSchedule_.endOf(tone);
+    if (end <= now_s()) return;
+    clock_.waitUntil(end);
+    double lead = audioDevice_ != 0 ? static_cast<double>(chunk_) / audioRate_hz_ : 0.0;
+    sleepUntil(end - lead);
 }
 
 }  // namespace zarvoni

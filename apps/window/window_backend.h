@@ -1,12 +1,15 @@
 // The window backend: the emulated PC in an SDL2 window, with keyboard, mouse and the
-// speaker through SDL audio, on the real monotonic clock.
+// speaker through SDL audio. The program runs on the emulated clock by the window's rule
+// (platform/paced_backend.h), kept in step with the host's monotonic clock.
 //
 // One thread runs the program; it reaches the host only through the Backend calls, which
 // handle the window's events and present a frame when one is due. Waits sleep until the next
 // input, the next change of the picture (a blink, a frame drawn) or the program's timer, so a
-// program polling an empty keyboard costs next to nothing. The audio device's callback runs
-// on SDL's audio thread and only renders the tones queued for it; the device pauses once the
-// speaker has been quiet a second (apps/window/audio_pause.h) and resumes for the next tone.
+// program polling an empty keyboard costs next to nothing. The speaker's tones keep time on
+// the emulated clock, as everything the program sees does; the audio device only sounds
+// them: its callback runs on SDL's audio thread and renders the tones queued for it. The
+// device pauses once the speaker has been quiet a second (apps/window/audio_pause.h) and
+// resumes for the next tone.
 //
 // Two ways of showing the picture: with a GPU, SDL's renderer scales it and presents at the
 // display's refresh (vsync); without one (OpenGL drawn by the CPU, a virtual or remote
@@ -18,7 +21,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -59,8 +61,14 @@ public:
     WindowBackend(const WindowBackend&) = delete;
     WindowBackend& operator=(const WindowBackend&) = delete;
 
+    // A replay in the window: the machine's time of day at its start is the recording's,
+    // and any key or click ends it (a demo).
+    void setTimeOfDayAtStart(double t_s) { timeOfDayAtStart_s_ = t_s; }
+    void playAsDemo() { demo_ = true; }
+    // The window was closed, interrupted, or a demo ended by the player.
+    bool quitAsked() const { return quitPending_; }
+
     // Backend
-    double now_s() override;
     double timeOfDayAtStart_s() override { return timeOfDayAtStart_s_; }
     std::uint64_t queueTone(double frequency_hz, double duration_s) override;
     bool toneDone(std::uint64_t tone) override;
@@ -83,7 +91,8 @@ private:
     void handleEvent(const SDL_Event& e);
     void handleKey(const SDL_Event& e);
     void handleMouseMotion(int x_window, int y_window);
-    void throwIfQuit();
+    // Ends a demo, or the run when the window closes.
+    void requestQuit();
     void present(bool force);
     struct Area {
         int x = 0, y = 0, w = 0, h = 0;
@@ -96,10 +105,11 @@ private:
     void drawToSurface(const Area& changed, bool whole);
     void outputSize(int& width, int& height);
     // The pace (PacedBackend).
+    double hostNow_s() override;
     void takeInput() override;
     void sleepFor(double seconds, Sleep kind) override;
     void showFrame() override;
-    void checkQuit() override;
+    bool quitWanted() override { return quitPending_; }
     // When the picture next changes by itself (a blink), waits to be shown, or the title's
     // note ends.
     double nextWake_s() override;
@@ -113,13 +123,6 @@ private:
     void closeAudio();
     static void audioCallback(void* self, std::uint8_t* stream, int length);
     void renderAudio(float* out, int count);
-    // Tones ending before this sample are done: the next callback needs nothing of them.
-    std::int64_t audioHorizon() const;
-    std::int64_t audioEndOf(std::uint64_t tone) const;  // -1: long finished
-    void forgetFinishedAudio();
-    // Notes the device's progress; false when it has rendered nothing for half a second.
-    bool audioProgressing();
-    void toClockSchedule();
     // Pauses the device once the speaker has been quiet a while (AudioPause).
     void pauseAudioIfQuiet();
 
@@ -152,29 +155,18 @@ private:
     int mouseButtons_ = 0;
 
     bool quitPending_ = false;
-    bool quitThrown_ = false;
+    bool demo_ = false;
 
-    // Speaker. With a device, tones are numbered here and placed by the voice on the sample
-    // timeline; without, the clock schedule runs on now_s() exactly as the headless backend
-    // does on its clock.
+    // Speaker: the tones keep time on the clock schedule exactly as the headless backend's
+    // do; a device also sounds them, through the voice on its sample timeline.
     std::uint32_t audioDevice_ = 0;
-    std::uint32_t wakeEvent_ = 0;
     std::mutex audioMutex_;
     std::unique_ptr<SpeakerVoice> voice_;
-    std::atomic<std::int64_t> rendered_{0};
-    std::atomic<std::int64_t> wakeAtSample_{-1};
     int chunk_ = kAudioChunk;
-    struct AudioTone {
-        std::uint64_t tone;
-        std::int64_t end;  // sample
-    };
-    std::deque<AudioTone> audioPending_;  // not yet finished, in order (numbers contiguous)
+    int audioRate_hz_ = kSampleRate_hz;
     ToneSchedule clockSchedule_;
-    std::uint64_t audioTones_ = 0;      // tones given to the device
-    std::uint64_t clockToneBase_ = 0;   // numbers up to this went to a device now gone
-    std::int64_t audioSeen_ = -1;
-    double audioSeenAt_s_ = 0;
-    std::optional<AudioPause> audioPause_;  // with a device
+    std::atomic<std::int64_t> rendered_{0};  // the device's timeline, in samples
+    std::optional<AudioPause> audioPause_;   // with a device
 };
 
 }  // namespace zarvoni

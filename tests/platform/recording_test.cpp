@@ -2,6 +2,7 @@
 // recorded by the headless driver replays to the same end, or says where it stopped agreeing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -77,6 +78,8 @@ TEST(Recording, DamagedFilesAreRefusedNamingTheLine) {
         {"recording 1\nat 1 0.0 key enter\n", "line 2: the start's time-of-day and seed come first"},
         {"recording 1\nstart time-of-day 90000\n", "line 2: time-of-day needs seconds"},
         {"recording 1\nstart adapter svga\n", "line 2: unknown adapter"},
+        {"recording 1\nstart directory 2F7\n", "line 2: directory needs its name's bytes in hex"},
+        {"recording 1\nstart key-poll frame\n", "line 2: key-poll needs 'window' or seconds"},
         {kHeader + "at 5 0.1 key enter\nat 4 0.2 key esc\n", "line 7: boundaries go backwards"},
         {kHeader + "at 5 0.1 key frobnicate\n", "line 6: unknown key"},
         {kHeader + "at 5 0.1 text \xCE\n", "line 6: text is not UTF-8"},
@@ -95,20 +98,73 @@ TEST(Recording, DamagedFilesAreRefusedNamingTheLine) {
     }
 }
 
-TEST(Recording, EmptyKeyPollRunsToTheNextFrameOnTheWindowsRule) {
-    EmulatedClock window(EmulatedClock::Quanta{0.001, 0.000001, 0.00005, true});
-    window.set(0.5);
-    window.poll(IdleKind::keyPoll);
-    EXPECT_DOUBLE_EQ(window.now_s(), 36.0 / 70.0);
-    // Just after a frame the frames set the pace: a poll costs its quantum only.
-    window.frame();
-    double shown = window.now_s();
-    window.poll(IdleKind::keyPoll);
-    EXPECT_DOUBLE_EQ(window.now_s(), shown + 0.001);
-    EmulatedClock headless;
-    headless.set(0.5);
-    headless.poll(IdleKind::keyPoll);
-    EXPECT_DOUBLE_EQ(headless.now_s(), 0.501);
+TEST(Recording, AnEmptyKeyPollOnTheWindowsRuleLastsUntilTheProgramHasSomethingToDo) {
+    using Rule = EmulatedClock::KeyPollRule;
+    const EmulatedClock::Quanta window{0.001, 0.000001, 0.00005, Rule::window};
+    struct Case {
+        const char* what;
+        Rule rule;
+        bool afterFrame;        // a frame was shown just now
+        double nextDue_s;
+        double clockRead_s;     // the program read the clock then (-1: not since its last poll)
+        double clockDue_s;      // and said its wait ends then (HUGE_VAL: it did not)
+        double replayed_s;      // a replay's next input follows this poll, at (-1: none)
+        double expected_s;
+    };
+    const Case cases[] = {
+        {"the headless quantum", Rule::quantum, false, HUGE_VAL, -1, HUGE_VAL, -1, 1.001},
+        {"nothing due: the longest wait", Rule::window, false, HUGE_VAL, -1, HUGE_VAL, -1, 1.5},
+        {"the timer due", Rule::window, false, 1.2, -1, HUGE_VAL, -1, 1.2},
+        {"the timer due at once: a millisecond", Rule::window, false, 1.0, -1, HUGE_VAL, -1, 1.001},
+        {"between the frames of an animation", Rule::window, true, HUGE_VAL, -1, HUGE_VAL, -1, 1.0 / 70 * 71 + 0.001},
+        {"the program watches the clock: the next frame", Rule::window, false, HUGE_VAL, 1.0, HUGE_VAL, -1, 71.0 / 70},
+        {"it said when its wait ends", Rule::window, false, HUGE_VAL, 1.0, 1.3, -1, 1.3},
+        {"a replay: the recorded input's time", Rule::window, false, HUGE_VAL, -1, HUGE_VAL, 1.25, 1.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmulatedClock::Quanta q = window;
+        q.keyPoll = c.rule;
+        EmulatedClock clock(q);
+        clock.set(0.5);
+        clock.keyPolled(0.5);  // the program's previous key poll
+        clock.set(c.afterFrame ? 70.5 / 70 : 1.0);
+        if (c.afterFrame) clock.frame();
+        ProgramWaits w;
+        w.nextDue_s = c.nextDue_s;
+        w.lastClockRead_s = c.clockRead_s;
+        if (c.clockDue_s < HUGE_VAL) {
+            w.clockDue_s = c.clockDue_s;
+            w.clockDueSaid_s = 1.0;
+        }
+        if (c.replayed_s >= 0)
+            w.replayEnd = [&c](double now_s, double end_s) { return timeAsRecorded(formatTime(c.replayed_s), now_s, end_s); };
+        clock.poll(IdleKind::keyPoll, w);
+        EXPECT_DOUBLE_EQ(clock.now_s(), c.expected_s);
+    }
+}
+
+TEST(Recording, ATimeReadsBackAsTheMomentItWasWrittenFor) {
+    // Whole milliseconds read back exactly; a time that reads as the poll's start or its
+    // rule's end is that moment itself, though it has more digits than a line keeps.
+    const double now = 1.0 / 7, end = 3.0 / 7;
+    EXPECT_EQ(timeAsRecorded("0.250000", now, end), 0.25);
+    EXPECT_EQ(timeAsRecorded(formatTime(0.321), now, end), 0.321);
+    EXPECT_EQ(timeAsRecorded(formatTime(now), now, end), now);
+    EXPECT_EQ(timeAsRecorded(formatTime(end), now, end), end);
+}
+
+TEST(Recording, ALoopOfTickReadsGoesToTheNextTickOnTheWindowsRule) {
+    for (auto rule : {EmulatedClock::KeyPollRule::quantum, EmulatedClock::KeyPollRule::window}) {
+        EmulatedClock clock(EmulatedClock::Quanta{0.001, 0.000001, 0.00005, rule});
+        clock.set(2.0);
+        ProgramWaits w;
+        w.nextTick_s = 2.03;
+        clock.poll(IdleKind::tickPoll, w);
+        EXPECT_DOUBLE_EQ(clock.now_s(), 2.00005);  // a lone read costs its quantum
+        clock.poll(IdleKind::tickPoll, w);
+        EXPECT_DOUBLE_EQ(clock.now_s(), rule == EmulatedClock::KeyPollRule::window ? 2.03 : 2.0001);
+    }
 }
 
 TEST(Recording, HeadlessSessionReplaysToTheSameEnd) {
@@ -187,4 +243,20 @@ TEST(Recording, DamagedRecordingEndsWithItsLineAndExitCodeTwo) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.errors.find("bad.txt: line 6: unknown key"), std::string::npos) << r.errors;
     EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+}
+
+TEST(Recording, AFirstStartReplaysInTheRecordedDirectoryWithoutTouchingIt) {
+    // The creation question names the program's directory: the replay's program is told the
+    // recorded one, while its files stay in the replay's own copy.
+    ProgramDir dir;
+    ASSERT_FALSE(std::filesystem::exists(dir.file("ZARVONI.CFG")));
+    auto made = dir.run("wait 1\nkey enter\nwait 2\nkey esc\n", {"--record", dir.file("first.txt")});
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    std::string recording = slurp(dir.file("first.txt"));
+    ASSERT_NE(recording.find("\nstart config none\n"), std::string::npos) << recording;
+    std::filesystem::remove(dir.file("ZARVONI.CFG"));
+    auto replayed = dir.run("", {"--script", dir.file("first.txt"), "--verify"});
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.errors;
+    EXPECT_EQ(replayed.screen, made.screen);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ZARVONI.CFG")));
 }

@@ -49,64 +49,6 @@ TEST(Delays, WaitRetracesCountsGroupsOfTwentyFiveRetraceStarts) {
     }
 }
 
-// A host that is now and then busy elsewhere in the middle of a busy-wait, as a window is
-// while it presents a frame: its clock runs on meanwhile.
-class PresentingBackend : public HeadlessBackend {
-public:
-    PresentingBackend(double every_s, double stall_s)
-        : HeadlessBackend(pollsAsFastAsAWindows()), every_s_(every_s), stall_s_(stall_s), nextStall_s_(every_s) {}
-    static Options pollsAsFastAsAWindows() {
-        Options o;
-        o.busyQuantum_s = 1e-7;
-        return o;
-    }
-    void idle(IdleKind kind) override {
-        HeadlessBackend::idle(kind);
-        if (kind != IdleKind::busyPoll || stall_s_ <= 0 || now_s() < nextStall_s_) return;
-        setNow(now_s() + stall_s_);
-        nextStall_s_ = now_s() + every_s_;
-    }
-
-private:
-    double every_s_, stall_s_, nextStall_s_;
-};
-
-TEST(Delays, WaitsCountedInRetracesKeepTheirCountThoughTheHostStallsThePolls) {
-    // A stall that runs past a wait's end makes that wait late; the retraces it hid are
-    // counted at once afterwards, so the next wait is that much shorter and the waits, one
-    // after another, never fall behind the clock by more than the one stall.
-    const double frame_s = 1.0 / 70;
-    const struct {
-        double stall_s;
-        bool countEveryRetrace;
-        bool keepsTime;
-    } cases[] = {
-        {0.0, true, true},
-        {0.0005, true, true},
-        {0.005, true, true},  // a present in software
-        {0.008, true, true},
-        {0.005, false, false},  // without it every stall is lost from the count
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.stall_s << " s stalls, counting every retrace: " << c.countEveryRetrace);
-        PresentingBackend backend(frame_s, c.stall_s);
-        Pc machine(backend);
-        PcScope scope(machine);
-        machine.countEveryRetrace(c.countEveryRetrace);
-        // Twelve waits in a row, as a box's growth makes them, with the stalls falling anywhere.
-        const double t0 = machine.now_s();
-        const double stall_lines = c.stall_s * Vga::kLineHz;
-        bool kept = true;
-        for (int n = 1; n <= 12; ++n) {
-            waitRetraces(10);
-            double lines = (machine.now_s() - t0) * Vga::kLineHz;
-            EXPECT_GE(lines, 275.0 * n - 1) << "after " << n << " waits";
-            kept = kept && lines <= 275.0 * n + stall_lines + 2;
-        }
-        EXPECT_EQ(kept, c.keepsTime);
-    }
-}
-
 TEST(Delays, WaitSecondsLastsEighteenTicksAUnitLessAPartialFirstTick) {
     for (double start : {0.0, 0.03, 0.054}) {
         HeadlessPc h;
