@@ -16,7 +16,11 @@ Rgb6 egaColour(int v) {
 }  // namespace
 
 Vga::Vga(Memory& memory, Adapter adapter) : memory_(memory), adapter_(adapter) {
-    for (auto& p : planes_) p.assign(kPlaneSize, 0);
+    for (std::size_t p = 0; p < 4; ++p) {
+        planeStorage_[p].assign(kPlaneSize + kPlaneSlack, 0);
+        const auto at = reinterpret_cast<std::uintptr_t>(planeStorage_[p].data());
+        planes_[p] = planeStorage_[p].data() + ((16 - (at & 15)) & 15) + 4 * p;
+    }
     memory_.setWord(bios::crtcPort, isMonochrome(adapter) ? 0x3B4 : 0x3D4);
     setVideoMode(VideoMode::text80x25);
 }
@@ -41,7 +45,7 @@ void Vga::writeWindow(std::uint32_t offset, std::uint8_t value) {
     // the rest come from the latches.
     for (int p = 0; p < 4; ++p) {
         if (!(mapMask_ & (1 << p))) continue;
-        auto& plane = planes_[static_cast<std::size_t>(p)];
+        std::uint8_t* plane = planes_[static_cast<std::size_t>(p)];
         plane[offset] = static_cast<std::uint8_t>((value & bitMask_) | (latches_[static_cast<std::size_t>(p)] & ~bitMask_));
     }
 }
@@ -144,7 +148,7 @@ void Vga::setVideoMode(VideoMode mode) {
     mode_ = mode;
     memory_[bios::videoMode] = static_cast<std::uint8_t>(mode);
     reset();
-    for (auto& p : planes_) std::fill(p.begin(), p.end(), 0);
+    for (std::uint8_t* p : planes_) std::fill(p, p + kPlaneSize, 0);
     std::uint8_t* text = textMemory();
     for (int i = 0; i < 0x4000; i += 2) {
         text[i] = 0x20;

@@ -54,12 +54,14 @@ public:
     static constexpr double kLineHz = 31'469.0;
 
     Vga(Memory& memory, Adapter adapter);
+    Vga(const Vga&) = delete;
+    Vga& operator=(const Vga&) = delete;
 
     Adapter adapter() const { return adapter_; }
     // The text page the adapter shows (B800h, or B000h on a monochrome adapter).
     std::uint8_t* textMemory() { return memory_.at(isMonochrome(adapter_) ? kMonoTextBase : kTextBase); }
     const std::uint8_t* textMemory() const { return const_cast<Vga*>(this)->textMemory(); }
-    std::uint8_t* planes(int plane) { return planes_[static_cast<std::size_t>(plane)].data(); }
+    std::uint8_t* planes(int plane) { return planes_[static_cast<std::size_t>(plane)]; }
 
     // The A0000 window: a read loads the latches; a write obeys map mask and bit mask.
     std::uint8_t readWindow(std::uint32_t offset);
@@ -114,7 +116,6 @@ private:
 
     Memory& memory_;
     Adapter adapter_;
-    std::array<std::vector<std::uint8_t>, 4> planes_;
     std::array<std::uint8_t, 4> latches_{};
     std::uint8_t seqIndex_ = 0, gcIndex_ = 0;
     std::uint8_t mapMask_ = 0x0F, bitMask_ = 0xFF, readMap_ = 0;
@@ -124,6 +125,13 @@ private:
     VideoMode mode_ = VideoMode::text80x25;
     Cursor cursor_{};
     std::uint64_t generation_ = 1;
+    // Plane p starts 4 × p bytes past a 16-byte boundary. A sprite's five-byte plane rows cross
+    // a 32-byte boundary (a store across one costs the processor a second pass) at a quarter of
+    // the columns; with the planes staggered they do so in one plane at every column instead
+    // of in all four at those, so no column costs more than another.
+    static constexpr std::size_t kPlaneSlack = 32;
+    std::array<std::vector<std::uint8_t>, 4> planeStorage_;
+    std::array<std::uint8_t*, 4> planes_{};
 };
 
 }  // namespace zarvoni

@@ -69,7 +69,7 @@ void Vga::render(std::vector<std::uint8_t>& rgb, int& width, int& height, bool b
         return t;
     }();
     int bpl = bytesPerLine();
-    const std::uint8_t *q0 = planes_[0].data(), *q1 = planes_[1].data(), *q2 = planes_[2].data(), *q3 = planes_[3].data();
+    const std::uint8_t *q0 = planes_[0], *q1 = planes_[1], *q2 = planes_[2], *q3 = planes_[3];
     for (int y = 0; y < height; ++y) {
         const std::size_t base = static_cast<std::size_t>(y * bpl);
         for (int xb = 0; xb < bpl; ++xb) {

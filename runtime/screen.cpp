@@ -222,8 +222,8 @@ template <PutAction action>
 
 // full: the picture is 32 pixels wide, so no bit of a shifted row lies outside the mask.
 template <PutAction action, bool full>
-[[gnu::target("avx2")]] void putRows32(std::array<std::uint8_t*, 4> planes, std::size_t rowStart, std::size_t bpl,
-                                       const Picture& picture, int h, int w, int shift) {
+[[gnu::target("avx2")]] void putRows32(Pc& m, std::size_t rowStart, std::size_t bpl, const Picture& picture, int h, int w,
+                                       int shift) {
     // Each plane row is read and written as the eight bytes from the four-byte boundary at or
     // before its first byte: they still hold all five, and such accesses cost half as much as
     // ones at an odd address.
@@ -238,8 +238,8 @@ template <PutAction action, bool full>
     const Words4 mask = {maskLE, maskLE, maskLE, maskLE};
     const __m128i mask2 = _mm_set1_epi64x(static_cast<long long>(maskLE));
     const std::uint8_t* src = picture.data() + 4;
-    std::uint8_t* dst = planes[0] + rowStart;
-    const std::ptrdiff_t to1 = planes[1] - planes[0], to2 = planes[2] - planes[0], to3 = planes[3] - planes[0];
+    std::uint8_t* dst = m.planes(0) + rowStart;
+    const std::ptrdiff_t to1 = m.planes(1) - m.planes(0), to2 = m.planes(2) - m.planes(0), to3 = m.planes(3) - m.planes(0);
     for (int row = 0; row < h; ++row, src += 16, dst += bpl) {
         const __m256i in = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
         Words4 bits = reinterpret_cast<Words4>(
@@ -253,7 +253,27 @@ template <PutAction action, bool full>
 }
 
 const bool kWidePut = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
+template <PutAction action>
+void putWide(Pc& m, int x, int y, const Picture& picture, int w, int h, int bpl) {
+    const std::size_t rowStart = static_cast<std::size_t>(y * bpl + (x >> 3));
+    if (w == 32) putRows32<action, true>(m, rowStart, static_cast<std::size_t>(bpl), picture, h, w, x & 7);
+    else putRows32<action, false>(m, rowStart, static_cast<std::size_t>(bpl), picture, h, w, x & 7);
+}
 #endif
+
+// The reel symbols: whole bytes in place, the picture's bytes are the screen's.
+void putWholeBytes32(Pc& m, int x, int y, const Picture& picture, int h, int bpl) {
+    std::uint8_t* dst = m.planes(0) + static_cast<std::size_t>(y * bpl + (x >> 3));
+    const std::ptrdiff_t to1 = m.planes(1) - m.planes(0), to2 = m.planes(2) - m.planes(0), to3 = m.planes(3) - m.planes(0);
+    const std::uint8_t* src = &picture[4];
+    for (int row = 0; row < h; ++row, dst += bpl, src += 16) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + to1, src + 4, 4);
+        std::memcpy(dst + to2, src + 8, 4);
+        std::memcpy(dst + to3, src + 12, 4);
+    }
+}
 
 template <PutAction action>
 void putNarrow(Pc& m, int x, int y, const Picture& picture, int w, int h) {
@@ -262,26 +282,6 @@ void putNarrow(Pc& m, int x, int y, const Picture& picture, int w, int h) {
     const std::uint64_t rowMask = __builtin_bswap64(~0ull << (64 - w));
     std::array<std::uint8_t*, 4> planes{m.planes(0), m.planes(1), m.planes(2), m.planes(3)};
     std::size_t rowStart = static_cast<std::size_t>(y * bpl + (x >> 3));
-    if constexpr (action == PutAction::copy) {
-        if (shift == 0 && w == 32) {
-            // The reel symbols: whole bytes in place, the picture's bytes are the screen's.
-            const std::uint8_t* src = &picture[4];
-            for (int row = 0; row < h; ++row, rowStart += static_cast<std::size_t>(bpl), src += 16) {
-                std::memcpy(planes[0] + rowStart, src, 4);
-                std::memcpy(planes[1] + rowStart, src + 4, 4);
-                std::memcpy(planes[2] + rowStart, src + 8, 4);
-                std::memcpy(planes[3] + rowStart, src + 12, 4);
-            }
-            return;
-        }
-    }
-#ifdef ZARVONI_WIDE_PUT
-    if (shift != 0 && strip == 4 && kWidePut) {
-        if (w == 32) putRows32<action, true>(planes, rowStart, static_cast<std::size_t>(bpl), picture, h, w, shift);
-        else putRows32<action, false>(planes, rowStart, static_cast<std::size_t>(bpl), picture, h, w, shift);
-        return;
-    }
-#endif
     const auto rows = [&]<int S>() {
         putRows<action, S>(planes, rowStart, static_cast<std::size_t>(bpl), picture, strip, h, moveRight<S>(rowMask));
     };
@@ -294,6 +294,18 @@ void putNarrow(Pc& m, int x, int y, const Picture& picture, int w, int h) {
         case 5: rows.template operator()<5>(); break;
         case 6: rows.template operator()<6>(); break;
         default: rows.template operator()<7>(); break;
+    }
+}
+
+// Calls f with the action as a constant, so that each action gets its own code.
+template <typename F>
+void withAction(PutAction action, F&& f) {
+    switch (action) {
+        case PutAction::copy: f.template operator()<PutAction::copy>(); break;
+        case PutAction::invertedCopy: f.template operator()<PutAction::invertedCopy>(); break;
+        case PutAction::orPixels: f.template operator()<PutAction::orPixels>(); break;
+        case PutAction::andPixels: f.template operator()<PutAction::andPixels>(); break;
+        case PutAction::xorPixels: f.template operator()<PutAction::xorPixels>(); break;
     }
 }
 
@@ -474,14 +486,20 @@ void putImage(int x, int y, const Picture& picture, PutAction action) {
     if (w == 0 || h == 0 || picture.size() < pictureSize(w, h)) throw invalidArgument("damaged picture");
     if (x < 0 || y < 0 || x + w > m.pixelWidth() || y + h > m.pixelHeight()) throw invalidArgument("picture does not fit the screen");
     int shift = x & 7;
+    if (action == PutAction::copy && shift == 0 && w == 32) {
+        putWholeBytes32(m, x, y, picture, h, bpl);
+        touch(m);
+        return;
+    }
+#ifdef ZARVONI_WIDE_PUT
+    if (shift != 0 && strip == 4 && kWidePut) {
+        withAction(action, [&]<PutAction a>() { putWide<a>(m, x, y, picture, w, h, bpl); });
+        touch(m);
+        return;
+    }
+#endif
     if (w + shift <= 56) {
-        switch (action) {
-            case PutAction::copy: putNarrow<PutAction::copy>(m, x, y, picture, w, h); break;
-            case PutAction::invertedCopy: putNarrow<PutAction::invertedCopy>(m, x, y, picture, w, h); break;
-            case PutAction::orPixels: putNarrow<PutAction::orPixels>(m, x, y, picture, w, h); break;
-            case PutAction::andPixels: putNarrow<PutAction::andPixels>(m, x, y, picture, w, h); break;
-            case PutAction::xorPixels: putNarrow<PutAction::xorPixels>(m, x, y, picture, w, h); break;
-        }
+        withAction(action, [&]<PutAction a>() { putNarrow<a>(m, x, y, picture, w, h); });
         touch(m);
         return;
     }
