@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "dos/host.h"
+#include "dos/whole_file.h"
 #include "platform/errors.h"
 #include "platform/run_state.h"
 
@@ -219,26 +220,6 @@ int runtimeCodeFromErrno(int e) {
 
 [[noreturn]] void throwFileError(int e, const std::string& what, const std::string& path) {
     throw RuntimeError(runtimeCodeFromErrno(e), what + " " + path + ": " + std::strerror(e));
-}
-
-std::string parentOf(const std::string& path) {
-    std::size_t k = path.find_last_of('/');
-    if (k == std::string::npos) return ".";
-    return k == 0 ? "/" : path.substr(0, k);
-}
-
-bool writeAll(int fd, const char* p, std::size_t n, off_t at = -1) {
-    while (n > 0) {
-        ssize_t w = at < 0 ? write(fd, p, n) : pwrite(fd, p, n, at);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-        if (at >= 0) at += w;
-    }
-    return true;
 }
 
 // Reads up to n bytes (fewer only at the end of the file); -1 with errno on failure.
@@ -536,7 +517,7 @@ std::string ByteFile::readAt(std::int64_t position, std::size_t count) {
 
 void ByteFile::writeAt(std::int64_t position, std::string_view bytes) {
     if (position < 1) throw invalidArgument("file position below 1");
-    if (!writeAll(fd_, bytes.data(), bytes.size(), static_cast<off_t>(position - 1))) throwFileError(errno, "cannot write", path_);
+    if (!writeEveryByte(fd_, bytes.data(), bytes.size(), static_cast<off_t>(position - 1))) throwFileError(errno, "cannot write", path_);
 }
 
 // ---- whole-file replacement ---------------------------------------------------------------
@@ -683,11 +664,11 @@ void replaceFileAtomically(std::string_view name, std::string_view contents) {
         mode = 0666 & ~mask;
     }
 
-    const std::string dir = parentOf(path);
+    const std::string dir = folderOf(path);
     const std::string base = path.substr(path.find_last_of('/') + 1);
     Temporary temp(dir, base);
     if (temp.fd() < 0) throwFileError(errno, "cannot create a file beside", path);
-    if (!writeAll(temp.fd(), contents.data(), contents.size())) throwFileError(errno, "cannot write a new copy of", path);
+    if (!writeEveryByte(temp.fd(), contents.data(), contents.size())) throwFileError(errno, "cannot write a new copy of", path);
     // The owner first: a change of owner clears the set-user-ID and set-group-ID bits.
     if (entry.keepsMode && (entry.old.st_uid != geteuid() || entry.old.st_gid != getegid()))
         (void)!fchown(temp.fd(), entry.old.st_uid, entry.old.st_gid);  // only root can, and only root needs to
@@ -699,17 +680,13 @@ void replaceFileAtomically(std::string_view name, std::string_view contents) {
     // rename replaces the name itself: a link there is not followed.
     if (int e = temp.renameOver(path)) throwFileError(e, "cannot replace", path);
     // The rename itself is on the disk only when the directory is.
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
+    syncDirectory(dir);
     fileReplaced();
 }
 
 void removeStaleTemporaries(std::string_view name) {
     const std::string path = resolveFileName(dosName(name));
-    const std::string dir = parentOf(path);
+    const std::string dir = folderOf(path);
     const std::string base = path.substr(path.find_last_of('/') + 1);
     DIR* d = opendir(dir.c_str());
     if (!d) return;
@@ -740,7 +717,7 @@ void requireReplaceable(std::string_view name) {
     // replaced, never written through.
     const bool markedReadOnly = entry.keepsMode && (entry.old.st_mode & 0222) == 0;
     if (markedReadOnly || (entry.keepsMode && access(path.c_str(), W_OK) != 0) ||
-        access(parentOf(path).c_str(), W_OK | X_OK) != 0)
+        access(folderOf(path).c_str(), W_OK | X_OK) != 0)
         throw RuntimeError(errorCode::permissionDenied, "cannot write " + path);
 }
 

@@ -2,12 +2,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "apps/par/par_sheet.h"
 #include "apps/par/par_simulation.h"
+#include "dos/whole_file.h"
 #include "machine/reels.h"
 #include "platform/run_state.h"
 
@@ -19,18 +19,6 @@ constexpr const char* kUsage =
     "       zarvoni-par --simulate N [--seed S]\n"
     "                                   play N spins of each kind through the game's code and\n"
     "                                   print the measured figures beside the exact ones\n";
-
-// The whole file or nothing: written beside it, then renamed over it.
-bool writeFile(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".tmp";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
-}
 
 bool parseCount(const char* text, unsigned long long max, unsigned long long& out) {
     if (!text || !*text || *text == '-') return false;
@@ -87,8 +75,9 @@ int main(int argc, char** argv) {
         std::fputs(text.c_str(), stdout);
         return 0;
     }
-    if (!writeFile(writePath, text)) {
-        std::fprintf(stderr, "zarvoni-par: cannot write %s: %s\n", writePath.c_str(), std::strerror(errno));
+    // The whole sheet or the old one, with the mode a new file gets.
+    if (std::string error = writeWholeFile(writePath, text, WholeFileMode::asCreated(0666)); !error.empty()) {
+        std::fprintf(stderr, "zarvoni-par: cannot write %s (%s)\n", writePath.c_str(), error.c_str());
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "apps/window/window_options.h"
 
 #include "apps/window/command_line.h"
+#include "dos/whole_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -153,34 +154,16 @@ WindowOptions loadWindowOptions(const std::string& path, std::string& message) {
 bool saveWindowOptions(const std::string& path, const WindowOptions& options, std::string& message) {
     message.clear();
     if (path.empty()) return false;
-    auto fail = [&](const std::string& what) {
-        message = "zarvoni: cannot save the window's options in " + path + " (" + what + ": " + std::strerror(errno) + ")";
+    auto fail = [&](const std::string& why) {
+        message = "zarvoni: cannot save the window's options in " + path + " (" + why + ")";
         return false;
     };
     std::size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    if (!makeFolders(folder)) return fail("making its folder");
-    std::string temp = folder + "/.window.conf.XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return fail("creating a temporary file");
-    std::string text = formatWindowOptions(options);
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-    int saved = errno;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-        saved = ok ? errno : saved;
-        unlink(temp.c_str());
-        errno = saved;
-        return fail("writing it");
-    }
-    return true;
+    if (!makeFolders(folder)) return fail(std::string("making its folder: ") + std::strerror(errno));
+    // Readable by all, as the desktop's configuration files are, whatever the umask.
+    std::string error = writeWholeFile(path, formatWindowOptions(options), WholeFileMode::exactly(0644));
+    return error.empty() || fail(error);
 }
 
 std::string picturesDirectory(const Environment& env) {

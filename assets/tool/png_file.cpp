@@ -7,6 +7,7 @@
 
 #include "asset_error.h"
 #include "colours.h"
+#include "file_output.h"
 
 namespace assets {
 
@@ -28,11 +29,21 @@ void writePreviewPng(const std::string& path, const IndexedImage& picture, int s
             p[2] = to8Bit(c.blue);
         }
     }
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+    // Made in memory and written whole: the desktop icon is a committed file.
+    png_alloc_size_t size = 0;
+    std::vector<std::uint8_t> bytes;
+    bool made = png_image_write_get_memory_size(image, size, 0, rgb.data(), 0, nullptr);
+    if (made) {
+        bytes.resize(size);
+        made = png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr);
+        bytes.resize(size);
+    }
+    if (!made) {
         const std::string message = path + ": cannot write preview: " + image.message;
         png_image_free(&image);
         throw AssetError(message);
     }
+    writeFileAtomically(path, bytes);
 }
 
 }  // namespace assets

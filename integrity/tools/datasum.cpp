@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "dos/whole_file.h"
 #include "formats/crc32.h"
 #include "formats/data_files.h"
 #include "formats/icon_loader.h"
@@ -42,7 +43,10 @@ int main(int argc, char** argv) {
     std::ifstream old(output, std::ios::binary);
     const std::string before((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
     if (before == text) return 0;
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out << text;
-    return out.good() ? 0 : 1;
+    // Whole or not at all: a cut source file would stop the next build with a puzzle.
+    if (std::string error = zarvoni::writeWholeFile(output, text, zarvoni::WholeFileMode::asCreated(0666)); !error.empty()) {
+        std::fprintf(stderr, "zarvoni-datasum: cannot write %s (%s)\n", output.c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
 }

@@ -10,13 +10,12 @@
 // only reports whether the stored sum is right (exit code 1 if not).
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <system_error>
 
+#include "dos/whole_file.h"
 #include "formats/crc32.h"
 #include "integrity/self_check.h"
 
@@ -112,22 +111,9 @@ int main(int argc, char** argv) {
         if (!out) return fail(path, "cannot write");
         return 0;
     }
-    // A section was inserted: the whole module is new, written beside it and renamed over.
-    const std::string temp = std::string(path) + ".stamping";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            return fail(path, "cannot write");
-        }
-    }
-    std::error_code kept;
-    std::filesystem::permissions(temp, std::filesystem::status(path).permissions(), kept);
-    if (std::rename(temp.c_str(), path) != 0) {
-        std::remove(temp.c_str());
-        return fail(path, "cannot replace");
-    }
+    // A section was inserted: the whole module is new, written beside it and renamed over,
+    // with the module's own mode.
+    const std::string error = zarvoni::writeWholeFile(path, bytes, zarvoni::WholeFileMode::asCreated(0755).orKept());
+    if (!error.empty()) return fail(path, "cannot replace it (" + error + ")");
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "runtime/traps.h"
 #include "startup/events.h"
 #include "tests/support/headless_pc.h"
+#include "tests/support/temp_files.h"
 
 namespace fs = std::filesystem;
 using namespace zarvoni;
@@ -45,9 +46,6 @@ bool operator==(const Settings& a, const Settings& b) {
 class SettingsDialogTest : public PcTest {
 protected:
     SettingsDialogTest() {
-        std::string templ = (fs::temp_directory_path() / "zarvoni-dialog-XXXXXX").string();
-        if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp");
-        dir = templ + "/";
         settings() = Settings{100, 800, 70, 70};
         // A desktop-like screen under the window, so that a missing restore shows.
         for (int row = 1; row <= 25; ++row) {
@@ -56,10 +54,6 @@ protected:
             printText(std::string(row == 25 ? 79 : 80, static_cast<char>('A' + row)), false);
         }
         setTextColors(7, 0);
-    }
-    ~SettingsDialogTest() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     void enter() { backend.key(13, 0x1C); }
@@ -87,7 +81,8 @@ protected:
         return s.str();
     }
 
-    std::string dir;
+    zarvoni::testing::TempDir temp;
+    std::string dir = temp.path() + "/";  // as the program names its directory
 };
 
 }  // namespace

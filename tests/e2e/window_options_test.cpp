@@ -8,38 +8,17 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
+
+#include "tests/support/temp_files.h"
 
 namespace zarvoni {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() : path_(fs::temp_directory_path() / ("zarvoni-options-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    std::string str() const { return path_.string(); }
-
-private:
-    static inline int counter_ = 0;
-    fs::path path_;
-};
-
-void writeFile(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::entriesIn;
+using testing::readAll;
+using testing::TempDir;
 
 Environment table(std::map<std::string, std::string> values) {
     return [values = std::move(values)](const char* name) -> const char* {
@@ -132,7 +111,7 @@ TEST(WindowOptions, TheFileLivesInTheDesktopsConfigurationFolder) {
 
 TEST(WindowOptions, SavingWritesTheFileWholeAndLoadingIgnoresADamagedOne) {
     TempDir dir;
-    std::string path = dir / "config/zarvoni/window.conf";
+    std::string path = dir.file("config/zarvoni/window.conf");
     std::string message;
     EXPECT_EQ(loadWindowOptions(path, message), WindowOptions{});  // none yet: silently the defaults
     EXPECT_EQ(message, "");
@@ -143,17 +122,15 @@ TEST(WindowOptions, SavingWritesTheFileWholeAndLoadingIgnoresADamagedOne) {
     ASSERT_TRUE(saveWindowOptions(path, o, message)) << message;
     EXPECT_EQ(loadWindowOptions(path, message), o);
     // Nothing but the file itself is left in its folder.
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(fs::path(path).parent_path())) ++entries;
-    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(entriesIn(dir.file("config/zarvoni")), 1u);
 
-    writeFile(path, "volume = loud\n");
+    dir.write("config/zarvoni/window.conf", "volume = loud\n");
     EXPECT_EQ(loadWindowOptions(path, message), WindowOptions{});
     EXPECT_EQ(message, "zarvoni: ignoring the damaged options file " + path + " (line 1: 'loud' is no value for volume), left as it is");
     EXPECT_EQ(message.find('\n'), std::string::npos);
 
     // A folder in the file's place: read as damaged, and not written over.
-    std::string blocked = dir / "blocked/window.conf";
+    std::string blocked = dir.file("blocked/window.conf");
     fs::create_directories(blocked);
     EXPECT_EQ(loadWindowOptions(blocked, message), WindowOptions{});
     EXPECT_NE(message, "");
@@ -164,19 +141,19 @@ TEST(WindowOptions, SavingWritesTheFileWholeAndLoadingIgnoresADamagedOne) {
 
 TEST(WindowOptions, ScreenshotsGoToThePicturesFolderElseHome) {
     TempDir dir;
-    std::string home = dir / "home", pictures = dir / "home/Bilder", other = dir / "elsewhere";
+    std::string home = dir.file("home"), pictures = dir.file("home/Bilder"), other = dir.file("elsewhere");
     fs::create_directories(pictures);
     fs::create_directories(other);
-    writeFile(dir / "cfg/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
-    writeFile(dir / "badcfg/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Missing\"\n");
+    dir.write("cfg/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    dir.write("badcfg/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Missing\"\n");
     const struct {
         std::map<std::string, std::string> env;
         std::string folder;
     } cases[] = {
-        {{{"HOME", home}, {"XDG_PICTURES_DIR", other}, {"XDG_CONFIG_HOME", dir / "cfg"}}, other},
-        {{{"HOME", home}, {"XDG_PICTURES_DIR", dir / "nowhere"}, {"XDG_CONFIG_HOME", dir / "cfg"}}, pictures},
-        {{{"HOME", home}, {"XDG_CONFIG_HOME", dir / "cfg"}}, pictures},
-        {{{"HOME", home}, {"XDG_CONFIG_HOME", dir / "badcfg"}}, home},
+        {{{"HOME", home}, {"XDG_PICTURES_DIR", other}, {"XDG_CONFIG_HOME", dir.file("cfg")}}, other},
+        {{{"HOME", home}, {"XDG_PICTURES_DIR", dir.file("nowhere")}, {"XDG_CONFIG_HOME", dir.file("cfg")}}, pictures},
+        {{{"HOME", home}, {"XDG_CONFIG_HOME", dir.file("cfg")}}, pictures},
+        {{{"HOME", home}, {"XDG_CONFIG_HOME", dir.file("badcfg")}}, home},
         {{{"HOME", home}}, home},
     };
     for (const auto& c : cases) EXPECT_EQ(picturesDirectory(table(c.env)), c.folder);
@@ -186,17 +163,17 @@ TEST(WindowOptions, AScreenshotNeverWritesOverAFile) {
     TempDir dir;
     std::string message;
     const long long when = 1'800'000'000;
-    std::string first = reserveScreenshotName(dir.str(), when, message);
+    std::string first = reserveScreenshotName(dir.path(), when, message);
     ASSERT_NE(first, "") << message;
-    EXPECT_EQ(first.rfind(dir.str() + "/zarvoni-", 0), 0u);
-    EXPECT_EQ(first.size(), (dir.str() + "/zarvoni-2027-01-15-080000.png").size());
-    writeFile(first, "the player's own picture");
-    std::string second = reserveScreenshotName(dir.str(), when, message);
-    std::string third = reserveScreenshotName(dir.str(), when, message);
+    EXPECT_EQ(first.rfind(dir.path() + "/zarvoni-", 0), 0u);
+    EXPECT_EQ(first.size(), (dir.path() + "/zarvoni-2027-01-15-080000.png").size());
+    dir.write(fs::path(first).filename(), "the player's own picture");
+    std::string second = reserveScreenshotName(dir.path(), when, message);
+    std::string third = reserveScreenshotName(dir.path(), when, message);
     EXPECT_EQ(second, first.substr(0, first.size() - 4) + "-2.png");
     EXPECT_EQ(third, first.substr(0, first.size() - 4) + "-3.png");
-    EXPECT_EQ(readFile(first), "the player's own picture");
-    EXPECT_EQ(reserveScreenshotName(dir / "missing", when, message), "");
+    EXPECT_EQ(readAll(first), "the player's own picture");
+    EXPECT_EQ(reserveScreenshotName(dir.file("missing"), when, message), "");
     EXPECT_NE(message, "");
 }
 

@@ -257,15 +257,4 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zarvoni-gif-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 }  // namespace zarvoni::testing

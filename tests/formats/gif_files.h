@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/temp_files.h"
+
 namespace zarvoni::testing {
 
 struct IndexedPicture {
@@ -72,19 +74,5 @@ struct CraftedGif {
 CraftedGif craftedFor(const IndexedPicture& picture, bool interlaced, const std::vector<std::uint8_t>& data);
 
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
-
-// A directory of its own for one test, removed afterwards.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 }  // namespace zarvoni::testing

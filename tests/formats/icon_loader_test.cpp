@@ -15,6 +15,7 @@
 #include "formats/icon_loader.h"
 #include "runtime/screen.h"
 #include "tests/support/headless_pc.h"
+#include "tests/support/temp_files.h"
 
 using namespace zarvoni;
 using zarvoni::testing::PcTest;
@@ -42,20 +43,8 @@ std::string makeIcon(unsigned char bitmapByte, unsigned char maskByte = 0x00) {
 
 class IconLoader : public PcTest {
 protected:
-    IconLoader() {
-        std::string templ = (fs::temp_directory_path() / "zarvoni-icons-XXXXXX").string();
-        if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-        dir = templ;
-        setScreenMode(ScreenMode::graphics320x200);
-    }
-    ~IconLoader() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string write(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-        return dir + "/" + name;
-    }
+    IconLoader() { setScreenMode(ScreenMode::graphics320x200); }
+    std::string write(const std::string& name, const std::string& bytes) { return temp.write(name, bytes); }
     std::int16_t load(const std::string& name, int x = 40, int y = 20) {
         std::int16_t status = 99;
         loadIconImage(name, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), status);
@@ -68,7 +57,8 @@ protected:
                 if (machine.pixel(x + i, y + j) != 0) return false;
         return true;
     }
-    std::string dir;
+    zarvoni::testing::TempDir temp;
+    std::string dir = temp.path();
 };
 
 std::string pillowPython() {

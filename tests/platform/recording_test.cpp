@@ -9,21 +9,16 @@
 #include "platform/emulated_clock.h"
 #include "platform/recording.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_files.h"
 
 using namespace zarvoni;
 using zarvoni::testing::ProgramDir;
+using zarvoni::testing::readAll;
 
 namespace {
 
 const std::string kHeader =
     "recording 1\nstart time-of-day 43200.000\nstart seed 43199\nstart adapter vga\nstart mouse none\n";
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A short game: the menu, the coins, one spin, a stop in the gamble, quitting, Esc.
 const char* kSession =
@@ -171,7 +166,7 @@ TEST(Recording, HeadlessSessionReplaysToTheSameEnd) {
     ProgramDir dir;
     auto made = dir.run(kSession, {"--record", dir.file("session.txt")});
     ASSERT_EQ(made.exitCode, 0) << made.errors;
-    std::string recording = slurp(dir.file("session.txt"));
+    std::string recording = readAll(dir.file("session.txt"));
     ASSERT_NE(recording.find("\nend "), std::string::npos) << recording;
     ASSERT_NE(recording.find(" text .\n"), std::string::npos) << recording;
 
@@ -198,7 +193,7 @@ TEST(Recording, HeadlessSessionReplaysToTheSameEnd) {
 TEST(Recording, ReplayThatDisagreesSaysWhere) {
     ProgramDir dir;
     ASSERT_EQ(dir.run(kSession, {"--record", dir.file("session.txt")}).exitCode, 0);
-    std::string recording = slurp(dir.file("session.txt"));
+    std::string recording = readAll(dir.file("session.txt"));
     struct Case {
         const char* what;
         std::string from, to;
@@ -252,7 +247,7 @@ TEST(Recording, AFirstStartReplaysInTheRecordedDirectoryWithoutTouchingIt) {
     ASSERT_FALSE(std::filesystem::exists(dir.file("ZARVONI.CFG")));
     auto made = dir.run("wait 1\nkey enter\nwait 2\nkey esc\n", {"--record", dir.file("first.txt")});
     ASSERT_EQ(made.exitCode, 0) << made.errors;
-    std::string recording = slurp(dir.file("first.txt"));
+    std::string recording = readAll(dir.file("first.txt"));
     ASSERT_NE(recording.find("\nstart config none\n"), std::string::npos) << recording;
     std::filesystem::remove(dir.file("ZARVONI.CFG"));
     auto replayed = dir.run("", {"--script", dir.file("first.txt"), "--verify"});

@@ -6,22 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "tests/support/headless_pc.h"
+#include "tests/support/temp_files.h"
 
 namespace fs = std::filesystem;
 
 namespace zarvoni::testing {
 
 namespace {
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 std::string quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -54,8 +48,8 @@ ProgramRun ProgramDir::run(const std::string& script, const std::vector<std::str
     int status = std::system(cmd.c_str());
     ProgramRun r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.screen = slurp(path_ + "/.out");
-    r.errors = slurp(path_ + "/.err");
+    r.screen = readAll(path_ + "/.out");
+    r.errors = readAll(path_ + "/.err");
     fs::remove(path_ + "/.script");
     fs::remove(path_ + "/.out");
     fs::remove(path_ + "/.err");

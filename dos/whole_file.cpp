@@ -1,0 +1,96 @@
+#include "dos/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace zarvoni {
+
+namespace {
+
+std::string failure(const char* step, int error) { return std::string(step) + ": " + std::strerror(error); }
+
+}  // namespace
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool writeEveryByte(int fd, const char* bytes, std::size_t count, off_t at) {
+    while (count > 0) {
+        const ssize_t n = at < 0 ? write(fd, bytes, count) : pwrite(fd, bytes, count, at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+        if (at >= 0) at += n;
+    }
+    return true;
+}
+
+void syncDirectory(const std::string& dir) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+std::string writeWholeFile(const std::string& path, std::string_view bytes, WholeFileMode mode) {
+    struct stat old {};
+    bool replacesFile = false;
+    if (lstat(path.c_str(), &old) == 0) {
+        if (S_ISREG(old.st_mode))
+            replacesFile = true;
+        else if (!S_ISLNK(old.st_mode))
+            return S_ISDIR(old.st_mode) ? failure("replacing it", EISDIR) : "replacing it: not a regular file";
+    } else if (errno != ENOENT) {
+        return failure("looking at it", errno);
+    }
+    mode_t bits = mode.bits & 07777;
+    if (mode.kept && replacesFile) {
+        bits = old.st_mode & 07777;
+    } else if (mode.masked) {
+        const mode_t mask = umask(0);
+        umask(mask);
+        bits &= ~mask;
+    }
+
+    const std::string folder = folderOf(path);
+    // Hidden, so a leftover of a killed writer is not taken for a file of its own.
+    std::string temporary = folder + "/." + path.substr(path.rfind('/') + 1) + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return failure("making a temporary file beside it", errno);
+    const char* step = nullptr;
+    if (!writeEveryByte(fd, bytes.data(), bytes.size()))
+        step = "writing it";
+    else if (fchmod(fd, bits) != 0)
+        step = "setting its mode";
+    else if (fsync(fd) != 0)
+        step = "flushing it";
+    int error = errno;
+    if (close(fd) != 0 && !step) {
+        step = "writing it";
+        error = errno;
+    }
+    if (!step && rename(temporary.c_str(), path.c_str()) != 0) {
+        step = "replacing it";
+        error = errno;
+    }
+    if (step) {
+        unlink(temporary.c_str());
+        return failure(step, error);
+    }
+    syncDirectory(folder);
+    return "";
+}
+
+}  // namespace zarvoni

@@ -1,0 +1,48 @@
+// Writing a whole file of the host so that it is only ever the old file or the whole new one,
+// for the host-side writers (the par sheet's tool, the build tools, the window's options).
+// It stands alone (POSIX and the standard library only), so the build tools that are made
+// before the floors compile it in directly.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zarvoni {
+
+// The permissions the new file gets.
+struct WholeFileMode {
+    // Exactly these bits.
+    static constexpr WholeFileMode exactly(mode_t bits) { return {bits, false, false}; }
+    // These bits less the umask, as open(2) gives a new file.
+    static constexpr WholeFileMode asCreated(mode_t bits) { return {bits, true, false}; }
+    // The mode of the regular file that is replaced, and this one where there is none.
+    constexpr WholeFileMode orKept() const { return {bits, masked, true}; }
+
+    mode_t bits;
+    bool masked;
+    bool kept;
+};
+
+// Replaces the file at path with bytes. They go to a temporary file of its own beside it,
+// made new (O_EXCL: no link is followed, no two writers share one), are flushed, and the
+// temporary is renamed over path and the directory flushed. A symbolic link at path is
+// replaced by the file and what it points at is left alone; anything else but a regular file
+// there is refused. Returns "" when done, else what failed with errno's text ("making a
+// temporary file beside it: Permission denied"); then path is as it was and no temporary is
+// left behind.
+std::string writeWholeFile(const std::string& path, std::string_view bytes, WholeFileMode mode);
+
+// Writes every byte to fd (at its offset, or from `at` on), again after an interrupting
+// signal; false with errno set.
+bool writeEveryByte(int fd, const char* bytes, std::size_t count, off_t at = -1);
+
+// The folder a path names its file in: "." for a bare name, "/" for one at the root.
+std::string folderOf(const std::string& path);
+
+// Flushes a directory, so that a rename in it is on the disk; best effort.
+void syncDirectory(const std::string& dir);
+
+}  // namespace zarvoni
