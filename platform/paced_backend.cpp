@@ -166,6 +166,20 @@ void PacedBackend::frame() {
     }
 }
 
+std::uint64_t PacedBackend::queueTone(double frequency_hz, double duration_s) {
+    soundTone(frequency_hz, duration_s);
+    tones_.pending(now_s());  // forgets the finished ones
+    return tones_.queue(frequency_hz, duration_s, now_s());
+}
+
+// The program goes on when its tone has ended on the clock; the host a little before.
+void PacedBackend::waitTone(std::uint64_t tone) {
+    double end = tones_.endOf(tone);
+    if (end <= now_s()) return;
+    clock_.waitUntil(end);
+    sleepUntil(end - soundLead_s());
+}
+
 void PacedBackend::pump() {
     takeInput();
     atBoundary();

@@ -18,6 +18,7 @@
 #include "platform/emulated_clock.h"
 #include "platform/pc.h"
 #include "platform/shown_picture.h"
+#include "platform/tone_schedule.h"
 
 namespace zarvoni {
 
@@ -34,6 +35,12 @@ public:
     void waitUntil(double t_s) override;
     void frame() override;
     void pump() override;
+    // The speaker's tones keep time on the clock schedule, exactly as the headless backend's
+    // do; the host only sounds them (soundTone).
+    std::uint64_t queueTone(double frequency_hz, double duration_s) override;
+    bool toneDone(std::uint64_t tone) override { return tones_.done(tone, now_s()); }
+    int tonesPending() override { return tones_.pending(now_s()); }
+    void waitTone(std::uint64_t tone) override;
 
     // The rule the program's polls follow: the window's own, or that of a replayed recording
     // made elsewhere.
@@ -68,6 +75,11 @@ protected:
     // A frame was shown in a busy-wait: what the host needs to show it (a turn of the
     // browser's event loop).
     virtual void afterBusyFrame() {}
+    // Sounds a tone queued by the program, after the ones before it.
+    virtual void soundTone(double /*frequency_hz*/, double /*duration_s*/) {}
+    // How long before a tone's end the host goes on from a wait for it, so the next tone is
+    // queued before the sound runs dry (about a buffer of the sound output).
+    virtual double soundLead_s() { return 0; }
     // An input handed to the program.
     virtual void delivered(const HostInput&) {}
     // The display's time moved against the host's (the host fell far behind): offset_s is
@@ -103,6 +115,7 @@ private:
     // Whether the input waiting would change what the program sees (or the run is to end).
     bool inputMatters();
 
+    ToneSchedule tones_;
     std::deque<HostInput> input_;
     bool quitTaken_ = false;
     double offset_s_ = 0;       // the host's clock minus the display's

@@ -103,7 +103,6 @@ void Pc::sessionBoundary(bool keyPoll) {
 ProgramWaits Pc::waits() {
     ProgramWaits w;
     w.nextDue_s = nextDue_s_;
-    w.nextTick_s = timer_.nextTick_s();
     w.clockDue_s = clockDue_s_;
     w.clockDueSaid_s = clockDueSaid_s_;
     w.lastClockRead_s = clockRead_s_;

@@ -214,7 +214,7 @@ void WebBackend::sleepFor(double seconds, Sleep kind) {
         // The audio output, rendering silence while the program waits quietly for a key,
         // costs the browser more than nothing: it stops until the next tone.
         if (displayNow_s() - lastActivity_s_ > kQuietAfter_s) {
-            if (!audioPaused_ && clockSchedule_.pending(now_s()) == 0 && web_audio_rate() > 0) {
+            if (!audioPaused_ && tonesPending() == 0 && web_audio_rate() > 0) {
                 audioPaused_ = true;
                 web_audio_pause();
             }
@@ -260,33 +260,18 @@ void WebBackend::startAudioWhenReady() {
     chunk_ = std::max(1, web_audio_chunk());
 }
 
-std::uint64_t WebBackend::queueTone(double frequency_hz, double duration_s) {
+void WebBackend::soundTone(double frequency_hz, double duration_s) {
     lastActivity_s_ = displayNow_s();
     startAudioWhenReady();
-    if (voice_) {
-        if (audioPaused_) {
-            // The voice's timeline waited with the output: the tone sounds once it runs again.
-            audioPaused_ = false;
-            web_audio_resume();
-        }
-        voice_->queue(frequency_hz, duration_s);
+    if (!voice_) return;
+    if (audioPaused_) {
+        // The voice's timeline waited with the output: the tone sounds once it runs again.
+        audioPaused_ = false;
+        web_audio_resume();
     }
-    clockSchedule_.pending(now_s());  // forgets the finished ones
-    return clockSchedule_.queue(frequency_hz, duration_s, now_s());
+    voice_->queue(frequency_hz, duration_s);
 }
 
-bool WebBackend::toneDone(std::uint64_t tone) { return clockSchedule_.done(tone, now_s()); }
-
-int WebBackend::tonesPending() { return clockSchedule_.pending(now_s()); }
-
-// The program goes on when its tone has ended on the clock; the page a buffer before, so the
-// next tone follows without a gap.
-void WebBackend::waitTone(std::uint64_t tone) {
-    double end = clockSchedule_.endOf(tone);
-    if (end <= now_s()) return;
-    clock_.waitUntil(end);
-    double lead = voice_ ? static_cast<double>(chunk_) / voice_->sampleRate_hz() : 0.0;
-    sleepUntil(end - lead);
-}
+double WebBackend::soundLead_s() { return voice_ ? static_cast<double>(chunk_) / voice_->sampleRate_hz() : 0.0; }
 
 }  // namespace zarvoni

@@ -20,7 +20,6 @@
 #include "platform/pc.h"
 #include "platform/shown_picture.h"
 #include "platform/speaker_voice.h"
-#include "platform/tone_schedule.h"
 
 namespace zarvoni {
 
@@ -33,10 +32,6 @@ public:
 
     // Backend
     double timeOfDayAtStart_s() override { return timeOfDayAtStart_s_; }
-    std::uint64_t queueTone(double frequency_hz, double duration_s) override;
-    bool toneDone(std::uint64_t tone) override;
-    int tonesPending() override;
-    void waitTone(std::uint64_t tone) override;
 
     // The end of the run: the screen as the program left it stays on the page.
     void showLastPicture();
@@ -62,6 +57,8 @@ private:
     void delivered(const HostInput& input) override;
     void timelineMoved(double offset_s) override;
     double nextWake_s() override;
+    void soundTone(double frequency_hz, double duration_s) override;
+    double soundLead_s() override;
 
     void present();
 
@@ -76,9 +73,8 @@ private:
     std::vector<std::uint8_t> rgba_;
     double lastActivity_s_ = 0;  // the last picture shown, tone queued or input taken
 
-    // Speaker: the tones keep time on the clock schedule exactly as the headless backend's
-    // do; once the page's audio runs, the voice also sounds them on its sample timeline.
-    ToneSchedule clockSchedule_;
+    // Speaker: once the page's audio runs, the tones sound through the voice on its sample
+    // timeline.
     std::unique_ptr<SpeakerVoice> voice_;
     bool audioPaused_ = false;  // the output stopped while quiet
     int chunk_ = 0;

@@ -665,34 +665,18 @@ void WindowBackend::pauseAudioIfQuiet() {
     if (audioDevice_ != 0 && audioPause_->quietCheck(rendered_.load())) SDL_PauseAudioDevice(audioDevice_, 1);
 }
 
-std::uint64_t WindowBackend::queueTone(double frequency_hz, double duration_s) {
-    double t = now_s();
-    clockSchedule_.pending(t);  // forgets the finished ones
-    if (audioDevice_ != 0) {
-        std::int64_t end = 0;
-        {
-            std::lock_guard lock(audioMutex_);
-            end = voice_->queue(frequency_hz, duration_s);
-        }
-        // The voice's timeline waited with the device: the tone starts at its next buffer,
-        // as it would on a device that ran on in silence.
-        if (audioPause_->toneQueued(end)) SDL_PauseAudioDevice(audioDevice_, 0);
+void WindowBackend::soundTone(double frequency_hz, double duration_s) {
+    if (audioDevice_ == 0) return;
+    std::int64_t end = 0;
+    {
+        std::lock_guard lock(audioMutex_);
+        end = voice_->queue(frequency_hz, duration_s);
     }
-    return clockSchedule_.queue(frequency_hz, duration_s, t);
+    // The voice's timeline waited with the device: the tone starts at its next buffer, as it
+    // would on a device that ran on in silence.
+    if (audioPause_->toneQueued(end)) SDL_PauseAudioDevice(audioDevice_, 0);
 }
 
-bool WindowBackend::toneDone(std::uint64_t tone) { return clockSchedule_.done(tone, now_s()); }
-
-int WindowBackend::tonesPending() { return clockSchedule_.pending(now_s()); }
-
-// The program goes on when its tone has ended on the clock; the host goes on a buffer (11 ms)
-// before the device has taken the tone's last sample, so the next tone follows without a gap.
-void WindowBackend::waitTone(std::uint64_t tone) {
-    double end = clockSchedule_.endOf(tone);
-    if (end <= now_s()) return;
-    clock_.waitUntil(end);
-    double lead = audioDevice_ != 0 ? static_cast<double>(chunk_) / audioRate_hz_ : 0.0;
-    sleepUntil(end - lead);
-}
+double WindowBackend::soundLead_s() { return audioDevice_ != 0 ? static_cast<double>(chunk_) / audioRate_hz_ : 0.0; }
 
 }  // namespace zarvoni

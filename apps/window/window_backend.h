@@ -35,7 +35,6 @@
 #include "platform/pc.h"
 #include "platform/shown_picture.h"
 #include "platform/speaker_voice.h"
-#include "platform/tone_schedule.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -70,10 +69,6 @@ public:
 
     // Backend
     double timeOfDayAtStart_s() override { return timeOfDayAtStart_s_; }
-    std::uint64_t queueTone(double frequency_hz, double duration_s) override;
-    bool toneDone(std::uint64_t tone) override;
-    int tonesPending() override;
-    void waitTone(std::uint64_t tone) override;
 
     static constexpr int kSampleRate_hz = 48000;
     static constexpr int kAudioChunk = 512;   // about 11 ms a callback
@@ -110,6 +105,8 @@ private:
     void sleepFor(double seconds, Sleep kind) override;
     void showFrame() override;
     bool quitWanted() override { return quitPending_; }
+    void soundTone(double frequency_hz, double duration_s) override;
+    double soundLead_s() override;
     // When the picture next changes by itself (a blink), waits to be shown, or the title's
     // note ends.
     double nextWake_s() override;
@@ -157,14 +154,12 @@ private:
     bool quitPending_ = false;
     bool demo_ = false;
 
-    // Speaker: the tones keep time on the clock schedule exactly as the headless backend's
-    // do; a device also sounds them, through the voice on its sample timeline.
+    // Speaker: with a device, the tones sound through the voice on its sample timeline.
     std::uint32_t audioDevice_ = 0;
     std::mutex audioMutex_;
     std::unique_ptr<SpeakerVoice> voice_;
     int chunk_ = kAudioChunk;
     int audioRate_hz_ = kSampleRate_hz;
-    ToneSchedule clockSchedule_;
     std::atomic<std::int64_t> rendered_{0};  // the device's timeline, in samples
     std::optional<AudioPause> audioPause_;   // with a device
 };

@@ -7,7 +7,6 @@
 
 #include "platform/paced_backend.h"
 #include "platform/pc.h"
-#include "platform/tone_schedule.h"
 #include "runtime/adapter.h"
 #include "runtime/keys.h"
 
@@ -24,12 +23,6 @@ public:
     std::deque<std::pair<double, HostInput>> inputs;  // by the host's time
 
     double timeOfDayAtStart_s() override { return 43200; }
-    std::uint64_t queueTone(double frequency_hz, double duration_s) override {
-        return tones_.queue(frequency_hz, duration_s, now_s());
-    }
-    bool toneDone(std::uint64_t tone) override { return tones_.done(tone, now_s()); }
-    int tonesPending() override { return tones_.pending(now_s()); }
-    void waitTone(std::uint64_t tone) override { waitUntil(tones_.endOf(tone)); }
 
 protected:
     double hostNow_s() override { return host_s; }
@@ -47,9 +40,6 @@ protected:
     }
     void showFrame() override { host_s += present_s; }
     double nextWake_s() override { return HUGE_VAL; }  // a still picture: nothing to show by itself
-
-private:
-    ToneSchedule tones_;
 };
 
 PacedBackend::HostInput enterKey() {
