@@ -290,7 +290,14 @@ void WindowBackend::handleEvent(const SDL_Event& e) {
                 noteWindowedGeometry();
             break;
         case SDL_KEYDOWN: handleKey(e); break;
+        case SDL_KEYUP:
+            if (e.key.keysym.scancode == windowKey_) windowKey_ = SDL_SCANCODE_UNKNOWN;
+            break;
         case SDL_TEXTINPUT: {
+            // SDL sends a key's text after its key event even for a key the window took
+            // for itself (Ctrl+Plus types "+"): while that key is down its text is the
+            // window's too, not the program's.
+            if (windowKey_ != SDL_SCANCODE_UNKNOWN) break;
             if (demo_) return requestQuit();
             const char* s = e.text.text;
             std::size_t n = std::strlen(s);
@@ -332,6 +339,7 @@ void WindowBackend::handleKey(const SDL_Event& e) {
     SDL_Keycode key = e.key.keysym.sym;
     std::uint16_t mod = e.key.keysym.mod;
     if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
+        windowKey_ = e.key.keysym.scancode;
         if (!e.key.repeat) {
             noteWindowedGeometry();
             fullScreen_ = !fullScreen_;
@@ -342,10 +350,14 @@ void WindowBackend::handleKey(const SDL_Event& e) {
     }
     // The port's own keys, which the game does not use.
     if (mod & KMOD_CTRL) {
-        if (key == SDLK_PLUS || key == SDLK_EQUALS || key == SDLK_KP_PLUS) return changeVolume(kVolumeStep_percent);
-        if (key == SDLK_MINUS || key == SDLK_KP_MINUS) return changeVolume(-kVolumeStep_percent);
+        bool louder = key == SDLK_PLUS || key == SDLK_EQUALS || key == SDLK_KP_PLUS;
+        if (louder || key == SDLK_MINUS || key == SDLK_KP_MINUS) {
+            windowKey_ = e.key.keysym.scancode;
+            return changeVolume(louder ? kVolumeStep_percent : -kVolumeStep_percent);
+        }
     }
     if (key == SDLK_PRINTSCREEN) {
+        windowKey_ = e.key.keysym.scancode;
         if (!e.key.repeat) takeScreenshot();
         return;
     }

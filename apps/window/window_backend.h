@@ -153,6 +153,7 @@ private:
 
     bool quitPending_ = false;
     bool demo_ = false;
+    int windowKey_ = 0;  // the scancode of a key the window took for itself, while it is down
 
     // Speaker: with a device, the tones sound through the voice on its sample timeline.
     std::uint32_t audioDevice_ = 0;

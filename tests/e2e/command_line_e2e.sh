@@ -18,7 +18,8 @@ if [ "$1" = "--inside" ]; then
     # Under xvfb-run: args | expected width x height of the window's inside.
     program=$2 work=$3
     # A window manager of the EWMH kind, as every desktop has: it carries out full screen.
-    evilwm >/dev/null 2>&1 &
+    # Its own default font is not among a bare X server's; "fixed" is built into every one.
+    evilwm -fn fixed >/dev/null 2>&1 &
     wm=$!
     sleep 0.5
     start() {  # ARGS...: starts the program, waits for its window
@@ -97,6 +98,27 @@ CASES
     finish
     grep -qx 'width = 800' "$conf" && grep -qx 'volume = 30' "$conf" ||
         fail "--scale held beyond its run, or the volume changed in it was lost: $(cat "$conf")"
+    # The port's own keys stay the port's: none reaches the program as a key or as the text
+    # SDL sends after it, in a demo neither; the recording shows every input the program got.
+    start --record "$work/own-keys.rec"
+    xdotool windowfocus "$window"
+    for key in ctrl+minus ctrl+plus ctrl+equal ctrl+KP_Add ctrl+KP_Subtract Print alt+Return alt+Return; do
+        xdotool key "$key"
+        sleep 0.3
+    done
+    xdotool type x
+    # Long enough for the demo of it below to be still playing when its keys come.
+    sleep 4
+    finish
+    inputs=$(grep '^at ' "$work/own-keys.rec" | cut -d' ' -f4- | grep -v '^mouse \|^quit$')
+    [ "$inputs" = 'text x' ] || fail "the port's own keys reached the program: $(echo "$inputs" | tr '\n' ';')"
+    start --replay "$work/own-keys.rec"
+    xdotool windowfocus "$window"
+    xdotool key ctrl+plus
+    sleep 0.5
+    kill -0 "$pid" 2>/dev/null && [ "$(title)" = "Zarvoni - volume 50 % (no sound device)" ] ||
+        fail "Ctrl+Plus in a demo ended it, or did not turn the volume up: '$(title)'"
+    finish
     printf 'volume = loud\n' >"$conf"
     start
     [ "$(size)" = 960x720 ] || fail "a damaged options file was not ignored: $(size)"
