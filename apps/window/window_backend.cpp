@@ -1,5 +1,6 @@
 #include "apps/window/window_backend.h"
 #include "apps/window/window_icon.h"
+#include "apps/window/window_manager.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -116,28 +117,23 @@ WindowBackend::WindowBackend(const WindowOptions& settings)
     fullScreen_ = settings.fullScreen;
     scaling_ = settings.scaling;
     volume_percent_ = std::clamp(settings.volume_percent, 0, 100);
-    int width = std::max(settings.width, kMinWidth), height = std::max(settings.height, kMinHeight);
-    std::optional<int> x = settings.x, y = settings.y;
-    if (SDL_Rect usable{}; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        if (width > usable.w || height > usable.h) {
-            // Too large for the desktop: the largest whole multiple of 640 × 480 that fits.
-            int scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
-            width = 640 * scale;
-            height = 480 * scale;
-        }
-        // A place remembered from a display that is gone, or no longer that large: centred.
-        SDL_Rect placed{x.value_or(0), y.value_or(0), width, height}, seen{};
-        bool onSomeDisplay = false;
-        for (int d = 0; d < SDL_GetNumVideoDisplays() && x && y; ++d)
-            if (SDL_Rect bounds{}; SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_IntersectRect(&placed, &bounds, &seen) &&
-                                   seen.w >= 64 && seen.h >= 64)
-                onSomeDisplay = true;
-        if (!onSomeDisplay) x = y = std::nullopt;
+    WindowOptions wanted = settings;
+    wanted.width = std::max(settings.width, kMinWidth);
+    wanted.height = std::max(settings.height, kMinHeight);
+    std::vector<DisplayArea> displays;
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+        SDL_Rect b{}, u{};
+        if (SDL_GetDisplayBounds(d, &b) != 0) continue;
+        if (SDL_GetDisplayUsableBounds(d, &u) != 0) u = b;
+        displays.push_back({{b.x, b.y, b.w, b.h}, {u.x, u.y, u.w, u.h}});
     }
+    WindowOptions placed = placedOnDisplays(wanted, displays);
+    int width = placed.width, height = placed.height;
+    std::optional<int> x = placed.x, y = placed.y;
     window_.reset(SDL_CreateWindow("Zarvoni", x.value_or(SDL_WINDOWPOS_CENTERED), y.value_or(SDL_WINDOWPOS_CENTERED),
                                    width, height,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                       (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
+                                   // Full screen is shown once it is known who carries it out.
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullScreen_ ? SDL_WINDOW_HIDDEN : 0)));
     if (!window_) {
         std::string why = SDL_GetError();
         SDL_Quit();
@@ -145,6 +141,11 @@ WindowBackend::WindowBackend(const WindowOptions& settings)
     }
     SDL_SetWindowMinimumSize(window_.get(), kMinWidth, kMinHeight);
     showWindowIcon(window_.get());
+    windowManaged_ = windowManagerRuns(window_.get());
+    windowedWidth_ = width;
+    windowedHeight_ = height;
+    windowedX_ = x;
+    windowedY_ = y;
     // A renderer on a GPU presents at the display's refresh. OpenGL drawn by the CPU (no
     // GPU, a virtual machine, a remote or virtual display) costs far more per frame than
     // scaling the picture here into the window's surface, only where it changed. A renderer
@@ -183,10 +184,13 @@ WindowBackend::WindowBackend(const WindowOptions& settings)
         else
             presentPeriod_s_ = 1.0 / 60;
     }
+    // After the renderer, which may make the window anew at its first place.
+    if (fullScreen_) {
+        showFullScreen();
+        SDL_ShowWindow(window_.get());
+    }
     SDL_StartTextInput();
     installInterruptHandlers();
-    windowedWidth_ = width;
-    windowedHeight_ = height;
     noteWindowedGeometry();
     openAudio();
 }
@@ -216,6 +220,27 @@ void WindowBackend::noteWindowedGeometry() {
     }
     windowedX_ = x;
     windowedY_ = y;
+}
+
+void WindowBackend::showFullScreen() {
+    SDL_Window* w = window_.get();
+    forcePresent_ = true;
+    if (windowManaged_) {
+        SDL_SetWindowFullscreen(w, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    // No window manager to carry it out: the window itself covers its display, unframed.
+    if (fullScreen_) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &bounds) != 0) return;
+        SDL_SetWindowBordered(w, SDL_FALSE);
+        SDL_SetWindowPosition(w, bounds.x, bounds.y);
+        SDL_SetWindowSize(w, bounds.w, bounds.h);
+    } else {
+        SDL_SetWindowBordered(w, SDL_TRUE);
+        SDL_SetWindowSize(w, windowedWidth_, windowedHeight_);
+        SDL_SetWindowPosition(w, windowedX_.value_or(SDL_WINDOWPOS_CENTERED), windowedY_.value_or(SDL_WINDOWPOS_CENTERED));
+    }
 }
 
 void WindowBackend::noteInTitle(const std::string& note, double seconds) {
@@ -343,8 +368,7 @@ void WindowBackend::handleKey(const SDL_Event& e) {
         if (!e.key.repeat) {
             noteWindowedGeometry();
             fullScreen_ = !fullScreen_;
-            SDL_SetWindowFullscreen(window_.get(), fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            forcePresent_ = true;
+            showFullScreen();
         }
         return;
     }

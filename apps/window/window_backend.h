@@ -117,6 +117,8 @@ private:
     // Shows a note in the window's title for a while.
     void noteInTitle(const std::string& note, double seconds);
     void noteWindowedGeometry();
+    // Shows the window full screen or in its windowed size and place, as fullScreen_ says.
+    void showFullScreen();
     void closeAudio();
     static void audioCallback(void* self, std::uint8_t* stream, int length);
     void renderAudio(float* out, int count);
@@ -143,6 +145,7 @@ private:
     bool forcePresent_ = true;
     ShownPicture shown_;  // what the window shows of the emulated screen
     bool fullScreen_ = false;
+    bool windowManaged_ = true;  // a window manager carries out full screen
     Scaling scaling_ = Scaling::sharp;
     int volume_percent_ = 100;
     int windowedWidth_ = 0, windowedHeight_ = 0;

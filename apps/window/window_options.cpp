@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -166,6 +167,37 @@ bool saveWindowOptions(const std::string& path, const WindowOptions& options, st
     return error.empty() || fail(error);
 }
 
+WindowOptions placedOnDisplays(WindowOptions options, const std::vector<DisplayArea>& displays) {
+    if (displays.empty()) return options;
+    using Rect = DisplayArea::Rect;
+    auto overlap = [](const Rect& a, const Rect& b) {
+        long w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x), h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+        return w >= 64 && h >= 64 ? w * h : 0L;  // less than a corner to grab: not seen
+    };
+    const DisplayArea* on = &displays.front();
+    if (options.x && options.y) {
+        Rect window{*options.x, *options.y, options.width, options.height};
+        long best = 0;
+        for (const DisplayArea& d : displays)
+            if (long seen = overlap(window, d.bounds); seen > best) {
+                best = seen;
+                on = &d;
+            }
+        if (best == 0) options.x = options.y = std::nullopt;
+    }
+    const Rect& usable = on->usable.w > 0 && on->usable.h > 0 ? on->usable : on->bounds;
+    if (options.width > usable.w || options.height > usable.h) {
+        int scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
+        options.width = 640 * scale;
+        options.height = 480 * scale;
+    }
+    if (options.x && options.y) {
+        options.x = std::max(usable.x, std::min(*options.x, usable.x + usable.w - options.width));
+        options.y = std::max(usable.y, std::min(*options.y, usable.y + usable.h - options.height));
+    }
+    return options;
+}
+
 std::string picturesDirectory(const Environment& env) {
     std::string home = isAbsolute(env("HOME")) ? env("HOME") : "";
     if (const char* p = env("XDG_PICTURES_DIR"); isAbsolute(p) && isDirectory(p)) return p;
@@ -185,6 +217,8 @@ std::string picturesDirectory(const Environment& env) {
             if (value.starts_with("/") && isDirectory(value)) return value;
         }
     }
+    // A fresh account's Pictures, before xdg-user-dirs has written its file.
+    if (!home.empty() && isDirectory(home + "/Pictures")) return home + "/Pictures";
     return home;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarvoni {
 
@@ -43,6 +44,20 @@ WindowOptions optionsToRemember(const WindowOptions& remembered, const WindowOpt
 // A name it does not know is passed over (a later version's option).
 WindowOptions parseWindowOptions(std::string_view text, std::string& error);
 std::string formatWindowOptions(const WindowOptions& options);
+
+// A display's whole area and the part of it that windows may use (without panels), in the
+// desktop's coordinates.
+struct DisplayArea {
+    struct Rect {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    Rect bounds, usable;
+};
+// Where a window of the options' size and place opens so that all of it can be seen: a size
+// larger than the display shrinks to the largest whole multiple of 640 × 480 that fits; a
+// place on no display (one gone since) is given up, so the window is centred; a place
+// partly off its display is moved onto it. No displays known: the options as they are.
+WindowOptions placedOnDisplays(WindowOptions options, const std::vector<DisplayArea>& displays);
 
 // A lookup of the environment (getenv, or a table in a test).
 using Environment = std::function<const char*(const char*)>;

@@ -15,13 +15,16 @@ fail() {
 }
 
 if [ "$1" = "--inside" ]; then
-    # Under xvfb-run: args | expected width x height of the window's inside.
-    program=$2 work=$3
+    # Under xvfb-run; with "bare" a screen without a window manager.
+    program=$2 work=$3 bare=$4
     # A window manager of the EWMH kind, as every desktop has: it carries out full screen.
     # Its own default font is not among a bare X server's; "fixed" is built into every one.
-    evilwm -fn fixed >/dev/null 2>&1 &
-    wm=$!
-    sleep 0.5
+    wm=''
+    if [ -z "$bare" ]; then
+        evilwm -fn fixed >/dev/null 2>&1 &
+        wm=$!
+        sleep 0.5
+    fi
     start() {  # ARGS...: starts the program, waits for its window
         "$program" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt" &
         pid=$!
@@ -38,6 +41,7 @@ if [ "$1" = "--inside" ]; then
         [ -n "$window" ] || fail "zarvoni $*: no window"
     }
     size() { eval "$(xdotool getwindowgeometry --shell "$window")"; echo "${WIDTH}x${HEIGHT}"; }
+    place() { eval "$(xdotool getwindowgeometry --shell "$window")"; echo "${WIDTH}x${HEIGHT}+${X}+${Y}"; }
     title() { xprop -id "$window" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
     finish() {  # an interrupt ends the run through the program's normal exit, with code 0
         kill -TERM "$pid" 2>/dev/null
@@ -45,6 +49,18 @@ if [ "$1" = "--inside" ]; then
         code=$?
         [ "$code" = 0 ] || fail "exit code $code, expected 0"
     }
+    if [ -n "$bare" ]; then
+        # No window manager on the 1280 x 1024 screen: full screen is the window covering it,
+        # and back again with Alt+Enter.
+        start --fullscreen
+        [ "$(place)" = 1280x1024+0+0 ] || fail "full screen without a window manager: $(place)"
+        xdotool key alt+Return
+        sleep 0.5
+        [ "$(size)" = 960x720 ] || fail "Alt+Enter out of full screen without a window manager: $(size)"
+        finish
+        exit $failed
+    fi
+    # args | expected width x height of the window's inside
     while IFS='|' read -r args expected; do
         [ -z "$args$expected" ] && continue
         # shellcheck disable=SC2086 # the options are words
@@ -98,6 +114,15 @@ CASES
     finish
     grep -qx 'width = 800' "$conf" && grep -qx 'volume = 30' "$conf" ||
         fail "--scale held beyond its run, or the volume changed in it was lost: $(cat "$conf")"
+    # A remembered place the window at its size no longer fits: moved onto the screen (the
+    # window manager's frame of a pixel or so around it aside).
+    printf 'x = 1500\ny = 1200\n' >"$conf"
+    start --scale 2
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 960 ] && [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 2008 ] &&
+        [ $((Y + HEIGHT)) -le 1608 ] || fail "--scale 2 at a remembered 1500,1200: the window at $(place)"
+    finish
+    printf 'volume = 30\n' >"$conf"
     # The port's own keys stay the port's: none reaches the program as a key or as the text
     # SDL sends after it, in a demo neither; the recording shows every input the program got.
     start --record "$work/own-keys.rec"
@@ -127,7 +152,7 @@ CASES
         fail "a damaged options file: '$(cat "$work/stderr.txt")'"
     [ "$(cat "$conf")" = 'volume = loud' ] || fail "a damaged options file was written over"
 
-    kill "$wm" 2>/dev/null
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null
     exit $failed
 fi
 
@@ -187,5 +212,7 @@ for tool in xvfb-run xdotool evilwm xprop identify; do
     fi
 done
 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 2000x1600x24" sh "$0" --inside "$run" "$work" || failed=1
+rm -rf "$XDG_CONFIG_HOME/zarvoni"
+SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" --inside "$run" "$work" bare || failed=1
 [ "$failed" = 0 ] && echo "ok: every refusal, --help, --version and the window options"
 exit $failed

@@ -155,8 +155,48 @@ TEST(WindowOptions, ScreenshotsGoToThePicturesFolderElseHome) {
         {{{"HOME", home}, {"XDG_CONFIG_HOME", dir.file("cfg")}}, pictures},
         {{{"HOME", home}, {"XDG_CONFIG_HOME", dir.file("badcfg")}}, home},
         {{{"HOME", home}}, home},
+        // A Pictures folder in the home without any user-dirs.dirs, as a fresh account has.
+        {{{"HOME", dir.file("fresh")}, {"XDG_CONFIG_HOME", dir.file("fresh/.config")}}, dir.file("fresh/Pictures")},
+        {{{"HOME", dir.file("fresh")}, {"XDG_CONFIG_HOME", dir.file("badcfg")}}, dir.file("fresh/Pictures")},
     };
+    fs::create_directories(dir.file("fresh/Pictures"));
     for (const auto& c : cases) EXPECT_EQ(picturesDirectory(table(c.env)), c.folder);
+}
+
+TEST(WindowOptions, AWindowOpensWhereAllOfItCanBeSeen) {
+    using Rect = DisplayArea::Rect;
+    // 1280 × 1024 with a panel of 30 at the bottom, and a second display right of it.
+    const std::vector<DisplayArea> two = {{{0, 0, 1280, 1024}, {0, 0, 1280, 994}},
+                                          {{1280, 0, 1920, 1080}, {1280, 0, 1920, 1080}}};
+    const struct {
+        int width, height;
+        std::optional<int> x, y;
+        Rect placed;  // x, y of -1: centred
+    } cases[] = {
+        {1280, 960, 321, 273, {0, 34, 1280, 960}},       // a default run's place, then --scale 2
+        {960, 720, 100, 50, {100, 50, 960, 720}},         // fits: kept
+        {960, 720, 500, 600, {320, 274, 960, 720}},       // partly off the first display
+        {960, 720, 2800, 500, {2240, 360, 960, 720}},     // mostly on the second: onto the second
+        {960, 720, 5000, 5000, {-1, -1, 960, 720}},       // on no display any more: centred
+        {1920, 1440, 10, 10, {0, 10, 1280, 960}},         // too large: the largest 640 × 480 multiple
+        {1920, 1440, std::nullopt, std::nullopt, {-1, -1, 1280, 960}},
+    };
+    for (const auto& c : cases) {
+        WindowOptions o;
+        o.width = c.width;
+        o.height = c.height;
+        o.x = c.x;
+        o.y = c.y;
+        WindowOptions placed = placedOnDisplays(o, two);
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + std::to_string(c.x.value_or(-1)));
+        EXPECT_EQ(placed.width, c.placed.w);
+        EXPECT_EQ(placed.height, c.placed.h);
+        EXPECT_EQ(placed.x.value_or(-1), c.placed.x);
+        EXPECT_EQ(placed.y.value_or(-1), c.placed.y);
+    }
+    WindowOptions anywhere;
+    anywhere.x = 7000;
+    EXPECT_EQ(placedOnDisplays(anywhere, {}), anywhere);
 }
 
 TEST(WindowOptions, AScreenshotNeverWritesOverAFile) {
