@@ -105,4 +105,25 @@ void SharpScaler::scale(const std::uint32_t* source, std::uint32_t* target, int 
     }
 }
 
+std::vector<std::uint8_t> atFourToThree(const std::vector<std::uint8_t>& rgb, int& width, int& height, bool smooth) {
+    int w = std::max(width, (height * 4 + 2) / 3), h = std::max(height, (width * 3 + 2) / 4);
+    if (width <= 0 || height <= 0 || rgb.size() < static_cast<std::size_t>(width) * height * 3) return {};
+    if (w == width && h == height) return rgb;
+    std::vector<std::uint32_t> source(static_cast<std::size_t>(width) * height), target(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+    SharpScaler scaler;
+    scaler.configure(width, height, w, h, smooth);
+    scaler.scale(source.data(), target.data(), w, {0, w}, {0, h});
+    std::vector<std::uint8_t> out(target.size() * 3);
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        out[3 * i] = static_cast<std::uint8_t>(target[i] >> 16);
+        out[3 * i + 1] = static_cast<std::uint8_t>(target[i] >> 8);
+        out[3 * i + 2] = static_cast<std::uint8_t>(target[i]);
+    }
+    width = w;
+    height = h;
+    return out;
+}
+
 }  // namespace zarvoni

@@ -48,4 +48,9 @@ private:
     std::vector<std::uint32_t> upper_, lower_;  // horizontally scaled source rows
 };
 
+// The picture at the 4:3 a screen shows it at, scaled as the window scales it: the longer
+// side kept and the other stretched (720 × 400 becomes 720 × 540; 640 × 480 stays as it is).
+// RGB bytes in and out; width and height become the result's.
+std::vector<std::uint8_t> atFourToThree(const std::vector<std::uint8_t>& rgb, int& width, int& height, bool smooth);
+
 }  // namespace zarvoni

@@ -268,6 +268,8 @@ void WindowBackend::takeScreenshot() {
     std::string folder = picturesDirectory([](const char* name) -> const char* { return std::getenv(name); });
     std::string path = folder.empty() ? "" : reserveScreenshotName(folder, static_cast<long long>(std::time(nullptr)), message);
     if (folder.empty()) message = "no home folder";
+    // As the screen shows it, at 4:3, not the emulated screen's own raw pixels.
+    rgb = atFourToThree(rgb, w, h, scaling_ == Scaling::smooth);
     if (!path.empty() && !writePng(path, rgb, w, h)) {
         unlink(path.c_str());
         message = "cannot write " + path;

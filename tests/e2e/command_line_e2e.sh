@@ -84,6 +84,7 @@ CASES
     # run alone, a damaged file is ignored and left as it is; the port's own keys.
     conf="$XDG_CONFIG_HOME/zarvoni/window.conf"
     rm -rf "$XDG_CONFIG_HOME/zarvoni"
+    mkdir -p "$HOME/Pictures"
     start --scale 1
     xdotool windowsize "$window" 800 600
     xdotool windowfocus "$window"
@@ -92,13 +93,16 @@ CASES
     [ "$(title)" = "Zarvoni - volume 90 % (no sound device)" ] || fail "after Ctrl+Minus the title is '$(title)'"
     xdotool key Print
     sleep 0.5
-    shot=$(ls "$HOME"/zarvoni-*.png 2>/dev/null | head -n 1)
-    [ "$(title)" = "Zarvoni - screenshot saved as $shot" ] || fail "after PrintScreen the title is '$(title)'"
-    # The emulated screen at its own size (the window is 800 x 600 now).
+    # Into a fresh account's Pictures folder, which no user-dirs.dirs names yet.
+    shot=$(ls "$HOME"/Pictures/zarvoni-*.png 2>/dev/null | head -n 1)
+    [ -n "$shot" ] && [ "$(title)" = "Zarvoni - screenshot saved as $shot" ] || fail "after PrintScreen the title is '$(title)'"
+    # The emulated screen at the 4:3 the window shows it at, at its own width (the window is
+    # 800 x 600 now).
     case $(identify -format %wx%h "$shot" 2>/dev/null) in
-        720x400 | 640x480) ;;
-        *) fail "the screenshot $shot is not of the emulated screen at its own size" ;;
+        720x540 | 640x480) ;;
+        *) fail "the screenshot $shot is not of the emulated screen at 4:3: $(identify -format %wx%h "$shot" 2>&1)" ;;
     esac
+    cp "$shot" "$work/screenshot.png"
     finish
     grep -qx 'width = 800' "$conf" && grep -qx 'height = 600' "$conf" && grep -qx 'volume = 90' "$conf" ||
         fail "the run's size and volume were not remembered: $(cat "$conf" 2>/dev/null)"

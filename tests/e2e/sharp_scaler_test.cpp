@@ -77,6 +77,42 @@ TEST(SharpScaler, AtAnyOtherSizeOnlyTheSeamsBetweenTwoSourcePixelsAreBlended) {
     }
 }
 
+TEST(SharpScaler, AScreenshotIsTheScreenAtFourToThree) {
+    const struct {
+        int w, h, shotW, shotH;
+    } cases[] = {{720, 400, 720, 540}, {640, 480, 640, 480}, {640, 350, 640, 480}, {640, 200, 640, 480}, {360, 400, 534, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
+        // Rows of white and black, one source row each: stretched as the window stretches
+        // them, crisp rows of both and blends between, as bright on the whole as the screen.
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(c.w) * c.h * 3);
+        for (int y = 0; y < c.h; ++y)
+            std::fill_n(rgb.begin() + static_cast<std::ptrdiff_t>(y) * c.w * 3, c.w * 3, y % 2 ? 0 : 255);
+        int w = c.w, h = c.h;
+        std::vector<std::uint8_t> shot = atFourToThree(rgb, w, h, false);
+        EXPECT_EQ(w, c.shotW);
+        EXPECT_EQ(h, c.shotH);
+        ASSERT_EQ(shot.size(), static_cast<std::size_t>(w) * h * 3);
+        if (w == c.w && h == c.h) {
+            EXPECT_EQ(shot, rgb);
+            continue;
+        }
+        int white = 0, black = 0;
+        long sum = 0;
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t v = shot[static_cast<std::size_t>(y) * w * 3 + static_cast<std::size_t>(w / 2) * 3];
+            white += v == 255;
+            black += v == 0;
+            sum += v;
+        }
+        EXPECT_GE(white, c.h / 3);
+        EXPECT_GE(black, c.h / 3);
+        EXPECT_NEAR(static_cast<double>(sum) / h, 127.5, 4.0);
+    }
+    int w = 0, h = 0;
+    EXPECT_TRUE(atFourToThree({}, w, h, false).empty());
+}
+
 TEST(SharpScaler, ARedrawnRectangleGivesTheSamePictureAsAFullRedraw) {
     const struct {
         int sw, sh, tw, th;
