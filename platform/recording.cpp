@@ -377,7 +377,7 @@ void SessionRecorder::write(const std::string& line) {
 void SessionRecorder::writeStart(const RecordingStart& s) {
     char tod[32];
     std::snprintf(tod, sizeof tod, "%.3f", s.timeOfDay_s);
-    write("# A Zarvoni session. Replay: zarvoni-headless --script FILE --verify");
+    write("# A Zarvoni session. Check it: zarvoni --verify FILE; watch it: zarvoni --replay FILE");
     write("recording 1");
     write(std::string("start time-of-day ") + tod);
     write("start date " + s.date);

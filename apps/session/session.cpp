@@ -10,6 +10,8 @@
 
 #include "machine/machine_state.h"
 #include "dos/host.h"
+#include "platform/headless_backend.h"
+#include "startup/program.h"
 #include "startup/startup.h"
 
 namespace zarvoni {
@@ -106,6 +108,32 @@ RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, const EmulatedC
         s.config = hexOf(bytes.str().substr(0, 4096));
     }
     return s;
+}
+
+bool verifyRecording(Recording recording, std::string& verdict) {
+    HeadlessBackend backend;
+    const RecordingStart& start = recording.start;
+    backend.setTimeOfDayAtStart(start.timeOfDay_s);
+    backend.setQuanta(start.quanta);
+    ReplayDirectory directory;
+    if (std::string why = directory.prepare(start); !why.empty()) {
+        verdict = why;
+        return false;
+    }
+    SessionReplay replay(std::move(recording));
+    Pc machine(backend, start.adapter);
+    PcScope scope(machine);
+    machine.installMouse(start.mouse);
+    beginSession(machine, nullptr, &replay);
+    int code = 0;
+    try {
+        code = runProgram();
+    } catch (const ScriptExhausted&) {
+        code = 0;  // a recording cut short: the program waits on where it ended
+    }
+    endSession(machine, nullptr, &replay, code);
+    verdict = replay.verdict();
+    return replay.matched();
 }
 
 void beginSession(Pc& machine, SessionRecorder* recorder, SessionReplay* replay) {

@@ -29,6 +29,11 @@ private:
     std::string path_;
 };
 
+// Replays a recording as fast as it goes, without a window, on the recording's machine in a
+// replay directory, and gives its verdict: whether it matched, or where it first differed.
+// A recording cut short is matched up to its last line. Returns true when it matched.
+bool verifyRecording(Recording recording, std::string& verdict);
+
 // Attaches the recorder or the replay (either may be null) before runProgram, and ends them
 // after it with the program's exit code.
 void beginSession(Pc& machine, SessionRecorder* recorder, SessionReplay* replay);

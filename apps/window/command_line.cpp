@@ -68,6 +68,11 @@ constexpr OptionSpec kOptions[] = {
          o.replayPath = v;
          return v.empty() ? std::string("option '--replay' needs a file name") : std::string();
      }},
+    {"--verify", "FILE", "replay a recorded session without a window, say whether it matched",
+     [](CommandLine& o, std::string_view v) {
+         o.verifyPath = v;
+         return v.empty() ? std::string("option '--verify' needs a file name") : std::string();
+     }},
 };
 
 const OptionSpec* findOption(std::string_view name) {
@@ -108,6 +113,9 @@ CommandLineResult parseCommandLine(std::span<const std::string_view> args, std::
         std::string error = spec->apply(result.options, value.value_or(""));
         if (!error.empty()) return fail(error);
     }
+    const CommandLine& o = result.options;
+    if (!o.verifyPath.empty() && (!o.recordPath.empty() || !o.replayPath.empty()))
+        return fail("option '--verify' opens no window: it goes with neither '--record' nor '--replay'");
     return result;
 }
 
@@ -126,8 +134,8 @@ std::string usageText(std::string_view program) {
             "remembered in $XDG_CONFIG_HOME/zarvoni/window.conf (~/.config/zarvoni/); an\n"
             "option given here holds for this run only. Keys besides the game's: Alt+Enter\n"
             "full screen, Ctrl+Plus and Ctrl+Minus the volume, PrintScreen a screenshot\n"
-            "(into the pictures folder, else the home folder). zarvoni-headless --script FILE\n"
-            "--verify replays a recording and says whether it matched.\n";
+            "(into the pictures folder, else the home folder). --verify exits with 0 when the\n"
+            "replay matched the recording, 1 when it differed.\n";
     return text;
 }
 

@@ -26,6 +26,7 @@ struct CommandLine {
     std::optional<Scaling> scaling;
     std::string recordPath;  // --record FILE: the session written as it is played
     std::string replayPath;  // --replay FILE: a recording played back as a demo
+    std::string verifyPath;  // --verify FILE: a recording replayed without a window, checked
 };
 
 struct CommandLineResult {

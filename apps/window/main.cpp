@@ -46,16 +46,23 @@ int main(int argc, char** argv) {
     WindowOptions started = withCommandLine(remembered, command.options);
     // A recording to replay is read whole, and a damaged one refused, before the window opens.
     std::unique_ptr<SessionReplay> replay;
-    if (!command.options.replayPath.empty()) {
-        const std::string& path = command.options.replayPath;
-        std::ifstream in(path, std::ios::binary);
+    const std::string& replayPath = command.options.verifyPath.empty() ? command.options.replayPath : command.options.verifyPath;
+    if (!replayPath.empty()) {
+        std::ifstream in(replayPath, std::ios::binary);
         std::stringstream text;
         if (in) text << in.rdbuf();
         Recording recording;
         std::string error = !in ? "cannot read it" : parseRecording(text.str(), recording);
         if (!error.empty()) {
-            std::fprintf(stderr, "zarvoni: %s: %s\n", path.c_str(), error.c_str());
+            std::fprintf(stderr, "zarvoni: %s: %s\n", replayPath.c_str(), error.c_str());
             return kBadCommandLineExitCode;
+        }
+        // Checked without a window: the verdict, and 0 when it matched, 1 when not.
+        if (!command.options.verifyPath.empty()) {
+            std::string verdict;
+            bool matched = verifyRecording(std::move(recording), verdict);
+            std::printf("zarvoni: %s: %s\n", replayPath.c_str(), verdict.c_str());
+            return matched ? 0 : 1;
         }
         replay = std::make_unique<SessionReplay>(std::move(recording));
     }

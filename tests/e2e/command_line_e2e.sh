@@ -193,6 +193,9 @@ extra|zarvoni: unexpected argument 'extra' (try 'zarvoni --help')
 --volume 101|zarvoni: option '--volume' needs a whole number from 0 to 100, not '101' (try 'zarvoni --help')
 --volume=-5|zarvoni: option '--volume' needs a whole number from 0 to 100, not '-5' (try 'zarvoni --help')
 --fullscreen --volume|zarvoni: option '--volume' needs a value (try 'zarvoni --help')
+--verify|zarvoni: option '--verify' needs a value (try 'zarvoni --help')
+--verify a.rec --replay b.rec|zarvoni: option '--verify' opens no window: it goes with neither '--record' nor '--replay' (try 'zarvoni --help')
+--verify /nonexistent/a.rec|zarvoni: /nonexistent/a.rec: cannot read it
 CASES
 
 # --help and --version answer on standard output with exit code 0, and need no display.
@@ -218,5 +221,21 @@ done
 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 2000x1600x24" sh "$0" --inside "$run" "$work" || failed=1
 rm -rf "$XDG_CONFIG_HOME/zarvoni"
 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" --inside "$run" "$work" bare || failed=1
-[ "$failed" = 0 ] && echo "ok: every refusal, --help, --version and the window options"
+# A session recorded in the window names the command that checks it, which needs no display:
+# matched as it was, differing once its screen at the end is another.
+rec="$work/own-keys.rec"
+head -n 1 "$rec" | grep -q '^# A Zarvoni session\. Check it: zarvoni --verify FILE' ||
+    fail "a recording's first line names no command the player has: $(head -n 1 "$rec")"
+sed 's/^\(end .* screen \)[0-9A-F]*/\100000000/' "$rec" >"$work/changed.rec"
+for check in "$rec|0|the replay matched the recording (" "$work/changed.rec|1|the replay differs from the recording at line "; do
+    file=${check%%|*} rest=${check#*|}
+    DISPLAY='' WAYLAND_DISPLAY='' SDL_VIDEODRIVER=x11 timeout 60 "$run" --verify "$file" >"$work/out.txt" 2>"$work/err.txt"
+    code=$?
+    [ "$code" = "${rest%%|*}" ] || fail "zarvoni --verify $file: exit code $code, expected ${rest%%|*}: $(cat "$work/err.txt")"
+    case $(cat "$work/out.txt") in
+        "zarvoni: $file: ${rest#*|}"*) ;;
+        *) fail "zarvoni --verify $file said '$(cat "$work/out.txt")'" ;;
+    esac
+done
+[ "$failed" = 0 ] && echo "ok: every refusal, --help, --version, the window options and --verify"
 exit $failed
