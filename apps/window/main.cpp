@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
         const RecordingStart& start = replay->recording().start;
         backend->setTimeOfDayAtStart(start.timeOfDay_s);
         backend->setQuanta(start.quanta);
-        backend->playAsDemo();
+        // A recording cut short (a crash, a kill) ends at its last line; a whole one at its end.
+        backend->playAsDemo([&replay] { return !replay->recording().complete && !replay->pending(); });
         adapter = start.adapter;
         mouse = start.mouse;
         std::string why = replayDirectory.prepare(start);

@@ -304,6 +304,10 @@ void WindowBackend::handleEvents(int timeout_ms) {
         titleRestore_s_ = HUGE_VAL;
     }
     if (interruptRequested && !quitPending_) requestQuit();
+    if (demoOver_ && !quitPending_ && demoOver_()) {
+        demoRanOut_ = true;
+        requestQuit();
+    }
 }
 
 void WindowBackend::handleEvent(const SDL_Event& e) {

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -61,11 +62,15 @@ public:
     WindowBackend& operator=(const WindowBackend&) = delete;
 
     // A replay in the window: the machine's time of day at its start is the recording's,
-    // and any key or click ends it (a demo).
+    // and any key or click ends it (a demo); so does `over` once it says the recording has
+    // nothing more to play.
     void setTimeOfDayAtStart(double t_s) { timeOfDayAtStart_s_ = t_s; }
-    void playAsDemo() { demo_ = true; }
+    void playAsDemo(std::function<bool()> over) {
+        demo_ = true;
+        demoOver_ = std::move(over);
+    }
     // The window was closed, interrupted, or a demo ended by the player.
-    bool quitAsked() const { return quitPending_; }
+    bool quitAsked() const { return quitPending_ && !demoRanOut_; }
 
     // Backend
     double timeOfDayAtStart_s() override { return timeOfDayAtStart_s_; }
@@ -156,6 +161,8 @@ private:
 
     bool quitPending_ = false;
     bool demo_ = false;
+    std::function<bool()> demoOver_;
+    bool demoRanOut_ = false;  // the demo ended at the recording's last line
     int windowKey_ = 0;  // the scancode of a key the window took for itself, while it is down
 
     // Speaker: with a device, the tones sound through the voice on its sample timeline.

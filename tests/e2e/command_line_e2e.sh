@@ -148,6 +148,19 @@ CASES
     kill -0 "$pid" 2>/dev/null && [ "$(title)" = "Zarvoni - volume 50 % (no sound device)" ] ||
         fail "Ctrl+Plus in a demo ended it, or did not turn the volume up: '$(title)'"
     finish
+    # A recording cut short (no end line, as a crash leaves it) plays as a demo to its last
+    # line and then ends by itself with its verdict.
+    head -n -2 "$work/own-keys.rec" >"$work/cut.rec"
+    "$program" --replay "$work/cut.rec" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+    pid=$!
+    for _ in $(seq 1 250); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "the demo of a recording cut short did not end by itself"
+        kill -TERM "$pid"
+    fi
+    wait "$pid"
+    grep -qx "zarvoni: the replay matched the recording up to its line $(wc -l <"$work/cut.rec"), where it was cut short ([0-9]* checks)" \
+        "$work/stderr.txt" || fail "the demo of a recording cut short said '$(cat "$work/stderr.txt")'"
     printf 'volume = loud\n' >"$conf"
     start
     [ "$(size)" = 960x720 ] || fail "a damaged options file was not ignored: $(size)"
