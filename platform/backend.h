@@ -1,6 +1,13 @@
 // What the emulated PC needs from the host: time, input, sound and a place to show itself.
-// Two implementations: the SDL window (apps/window/window_backend) and the headless one
-// (platform/headless_backend) with a virtual clock, used by tests and scripted runs.
+// Three implementations: the SDL window (apps/window/window_backend) and the browser page
+// (apps/web/web_backend), both paced on the host's clock by platform/paced_backend, and the
+// headless one (platform/headless_backend) with a virtual clock, used by tests, scripted
+// runs and --verify.
+//
+// A new backend implements every call below: the clock (now_s, timeOfDayAtStart_s), the
+// waits (idle, waitUntil, waitTone), the frame and pump, in which it hands the host's input
+// to the Pc and shows the screen when a present is due, and the speaker's queue of tones.
+// Deriving from PacedBackend leaves it only the host's own side to write.
 #pragma once
 
 #include <cstdint>

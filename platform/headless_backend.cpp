@@ -55,13 +55,6 @@ void HeadlessBackend::call(std::function<void()> action) {
     script_.push_back(s);
 }
 
-void HeadlessBackend::screenshot(const std::string& path) {
-    Step s;
-    s.kind = Step::Kind::shot;
-    s.path = path;
-    script_.push_back(s);
-}
-
 namespace {
 
 bool validUtf8(const std::string& text) {

@@ -45,7 +45,6 @@ public:
     void wait(double seconds);                  // virtual time passes before the next step
     void waitForIdle();                         // until the program polls an empty keyboard
     void call(std::function<void()> action);    // runs inside the program, at a boundary
-    void screenshot(const std::string& path);
     bool scriptDone() const { return script_.empty(); }
 
     // Parses a script text: one step a line — `key enter|esc|tab|backspace|space|up|down|

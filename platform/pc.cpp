@@ -15,7 +15,6 @@ Pc& pc() {
     if (!currentPc) throw std::logic_error("no emulated PC installed");
     return *currentPc;
 }
-bool hasPc() { return currentPc != nullptr; }
 PcScope::PcScope(Pc& machine) : previous_(currentPc) { currentPc = &machine; }
 PcScope::~PcScope() { currentPc = previous_; }
 

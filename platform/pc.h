@@ -204,7 +204,6 @@ private:
 // The one PC of the program. The runtime reaches the hardware through this, as a DOS
 // program reaches the one machine it runs on; tests install a fresh one per case.
 Pc& pc();
-bool hasPc();
 // Installs the PC and a fresh run of the program on it (platform/run_state.h).
 class PcScope {
 public:
