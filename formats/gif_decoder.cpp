@@ -8,6 +8,7 @@
 
 #include "dos/dos_files.h"
 #include "platform/run_state.h"
+#include "platform/vga_ports.h"
 #include "runtime/machine_access.h"
 #include "runtime/traps.h"
 
@@ -17,21 +18,16 @@ namespace {
 
 // ---- VGA registers ---------------------------------------------------------------------------
 
-constexpr std::uint16_t kSequencerIndex = 0x3C4, kSequencerData = 0x3C5;
-constexpr std::uint8_t kMapMaskRegister = 2;
-constexpr std::uint16_t kGraphicsIndex = 0x3CE, kGraphicsData = 0x3CF;
-constexpr std::uint8_t kBitMaskRegister = 8;
-constexpr std::uint16_t kDacReadIndex = 0x3C7, kDacWriteIndex = 0x3C8, kDacData = 0x3C9;
 constexpr std::uint32_t kVideoSegment = 0xA0000;
 
 void setMapMask(std::uint8_t planes) {
-    outPort(kSequencerIndex, kMapMaskRegister);
-    outPort(kSequencerData, planes);
+    outPort(vga_port::sequencerIndex, vga_register::mapMask);
+    outPort(vga_port::sequencerData, planes);
 }
 
 void setBitMask(std::uint8_t bits) {
-    outPort(kGraphicsIndex, kBitMaskRegister);
-    outPort(kGraphicsData, bits);
+    outPort(vga_port::graphicsIndex, vga_register::bitMask);
+    outPort(vga_port::graphicsData, bits);
 }
 
 // A segment offset wraps at 64 KB; so does every address the row writers form.
@@ -516,9 +512,9 @@ int resampleRow(std::span<const std::uint16_t> source, std::span<std::uint16_t> 
 void loadPalette(std::span<const std::uint8_t> colourTable, int count, bool useDac) {
     count = std::clamp(count, 0, static_cast<int>(colourTable.size() / 3));
     if (useDac) {
-        outPort(kDacReadIndex, 0);
-        outPort(kDacWriteIndex, 0);
-        for (int i = 0; i < 3 * count; ++i) outPort(kDacData, static_cast<std::uint8_t>(colourTable[static_cast<std::size_t>(i)] >> 2));
+        outPort(vga_port::dacReadIndex, 0);
+        outPort(vga_port::dacWriteIndex, 0);
+        for (int i = 0; i < 3 * count; ++i) outPort(vga_port::dacData, static_cast<std::uint8_t>(colourTable[static_cast<std::size_t>(i)] >> 2));
         return;
     }
     for (int i = 0; i < count; ++i) {

@@ -11,10 +11,12 @@ namespace zarvoni {
 
 // The first 128 bytes are never summed, so a sum stored among them does not change the sum.
 inline constexpr std::int64_t kUnsummedBytes = 128;
-// Where the 4-byte sum (little-endian) lives in a 64-bit ELF program: the physical-address
-// field (p_paddr) of the first program header, which starts at 64. Linux's loader, ld.so,
+// Where the 4-byte sum (little-endian) lives. In a 64-bit ELF program: the physical-address
+// field (p_paddr) of the first program header, which starts at 64; Linux's loader, ld.so,
 // ldd and gdb do not read that field of the program-header entry, so the program runs the
-// same with any value there.
+// same with any value there. In the page's WebAssembly module: the same offset, inside a
+// custom section of its own that the build puts first (integrity/tools/stamp.cpp) and the
+// browser passes over.
 inline constexpr std::int64_t kStoredSumOffset = 88;
 // The summed range is read in blocks of this many bytes.
 inline constexpr std::size_t kSelfCheckBlockBytes = 30'000;

@@ -21,7 +21,7 @@ Vga::Vga(Memory& memory, Adapter adapter) : memory_(memory), adapter_(adapter) {
         const auto at = reinterpret_cast<std::uintptr_t>(planeStorage_[p].data());
         planes_[p] = planeStorage_[p].data() + ((16 - (at & 15)) & 15) + 4 * p;
     }
-    memory_.setWord(bios::crtcPort, isMonochrome(adapter) ? 0x3B4 : 0x3D4);
+    memory_.setWord(bios::crtcPort, isMonochrome(adapter) ? vga_port::crtcMono : vga_port::crtcColour);
     setVideoMode(VideoMode::text80x25);
 }
 
@@ -86,14 +86,16 @@ std::uint8_t Vga::statusPort(double t) const {
 }
 
 std::uint8_t Vga::inPort(std::uint16_t port, double now_s) {
+    using namespace vga_port;
+    namespace reg = vga_register;
     switch (port) {
-        case 0x3DA:
-        case 0x3BA:
+        case statusColour:
+        case statusMono:
             if (!isStatusPort(port)) return 0xFF;  // no adapter answers there
             return statusPort(now_s);
-        case 0x3C5: return seqIndex_ == 2 ? mapMask_ : 0;
-        case 0x3CF: return gcIndex_ == 8 ? bitMask_ : gcIndex_ == 4 ? readMap_ : 0;
-        case 0x3C9: {
+        case sequencerData: return seqIndex_ == reg::mapMask ? mapMask_ : 0;
+        case graphicsData: return gcIndex_ == reg::bitMask ? bitMask_ : gcIndex_ == reg::readMap ? readMap_ : 0;
+        case dacData: {
             Rgb6& c = dac_[dacReadIndex_];
             std::uint8_t v = dacReadComponent_ == 0 ? c.r : dacReadComponent_ == 1 ? c.g : c.b;
             if (++dacReadComponent_ == 3) { dacReadComponent_ = 0; ++dacReadIndex_; }
@@ -104,17 +106,19 @@ std::uint8_t Vga::inPort(std::uint16_t port, double now_s) {
 }
 
 void Vga::outPort(std::uint16_t port, std::uint8_t value) {
+    using namespace vga_port;
+    namespace reg = vga_register;
     switch (port) {
-        case 0x3C4: seqIndex_ = value; break;
-        case 0x3C5: if (seqIndex_ == 2) mapMask_ = value & 0x0F; break;
-        case 0x3CE: gcIndex_ = value; break;
-        case 0x3CF:
-            if (gcIndex_ == 8) bitMask_ = value;
-            else if (gcIndex_ == 4) readMap_ = value & 3;
+        case sequencerIndex: seqIndex_ = value; break;
+        case sequencerData: if (seqIndex_ == reg::mapMask) mapMask_ = value & 0x0F; break;
+        case graphicsIndex: gcIndex_ = value; break;
+        case graphicsData:
+            if (gcIndex_ == reg::bitMask) bitMask_ = value;
+            else if (gcIndex_ == reg::readMap) readMap_ = value & 3;
             break;
-        case 0x3C7: dacReadIndex_ = value; dacReadComponent_ = 0; break;
-        case 0x3C8: dacWriteIndex_ = value; dacComponent_ = 0; break;
-        case 0x3C9: {
+        case dacReadIndex: dacReadIndex_ = value; dacReadComponent_ = 0; break;
+        case dacWriteIndex: dacWriteIndex_ = value; dacComponent_ = 0; break;
+        case dacData: {
             Rgb6& c = dac_[dacWriteIndex_];
             std::uint8_t v = value & 0x3F;
             if (dacComponent_ == 0) c.r = v; else if (dacComponent_ == 1) c.g = v; else c.b = v;

@@ -10,6 +10,7 @@
 
 #include "platform/memory.h"
 #include "platform/registers.h"
+#include "platform/vga_ports.h"
 
 namespace zarvoni {
 
@@ -71,7 +72,9 @@ public:
     std::uint8_t inPort(std::uint16_t port, double now_s);
     void outPort(std::uint16_t port, std::uint8_t value);
     // The display status port of this adapter (3DAh colour, 3BAh monochrome).
-    bool isStatusPort(std::uint16_t port) const { return port == (isMonochrome(adapter_) ? 0x3BA : 0x3DA); }
+    bool isStatusPort(std::uint16_t port) const {
+        return port == (isMonochrome(adapter_) ? vga_port::statusMono : vga_port::statusColour);
+    }
     std::uint8_t mapMask() const { return mapMask_; }
     std::uint8_t bitMask() const { return bitMask_; }
 

@@ -68,7 +68,7 @@ constexpr OptionSpec kOptions[] = {
          o.replayPath = v;
          return v.empty() ? std::string("option '--replay' needs a file name") : std::string();
      }},
-    {"--verify", "FILE", "replay a recorded session without a window, say whether it matched",
+    {"--verify", "FILE", "replay a recording without a window: did it match?",
      [](CommandLine& o, std::string_view v) {
          o.verifyPath = v;
          return v.empty() ? std::string("option '--verify' needs a file name") : std::string();

@@ -200,7 +200,8 @@ TEST_F(ScreenTest, KeyboardBufferHoldsSixteenKeys) {
 
 // Every action at every bit offset in every byte of a four-byte group, for widths on both sides
 // of the four-byte rows and at the screen's right and bottom edges, against the picture's pixels read one by one. The
-// picture's bits past its width are set: they must never show.
+// picture's bits past its width are set: they must never show. Widths past 49 reach the
+// byte loop for pictures whose rows do not fit one 64-bit word.
 TEST_F(ScreenTest, PutImageAtAnyColumnChangesExactlyThePictureRectangle) {
     setScreenMode(ScreenMode::graphics640x480);
     auto background = [](int x, int y) { return (x * 7 + y * 3 + (x >> 3)) & 15; };
@@ -220,7 +221,7 @@ TEST_F(ScreenTest, PutImageAtAnyColumnChangesExactlyThePictureRectangle) {
         int width, height, x, y;
     };
     std::vector<Case> cases;
-    for (int width : {8, 25, 27, 32, 33, 49}) {
+    for (int width : {8, 25, 27, 32, 33, 49, 50, 57, 64, 100}) {
         for (int byte = 12; byte < 16; ++byte)  // every byte of a four-byte group
             for (int shift = 0; shift < 8; ++shift) cases.push_back({width, 5, 8 * byte + shift, 40});
         cases.push_back({width, 3, 640 - width, 477});  // the last columns and rows
