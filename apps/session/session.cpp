@@ -2,16 +2,11 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
-#include <cstdlib>
-#include <filesystem>
 
 #include "machine/machine_state.h"
 #include "dos/host.h"
-#include "platform/headless_backend.h"
-#include "startup/program.h"
 #include "startup/startup.h"
 
 namespace zarvoni {
@@ -21,10 +16,9 @@ namespace {
 // The machine's boxes as a check compares them: coins, win and the upper game's credit.
 std::string machineBoxes() {
     const MachineState& m = machineState();
-    std::ostringstream out;
-    out.precision(17);
-    out << "coins " << m.coins << " win " << m.win << " high " << m.upperCredit;
-    return out.str();
+    char out[96];
+    std::snprintf(out, sizeof out, "coins %.17g win %.17g high %.17g", m.coins, m.win, m.upperCredit);
+    return out;
 }
 
 std::string today() {
@@ -48,49 +42,7 @@ std::string hexOf(const std::string& bytes) {
     return out;
 }
 
-std::string bytesOf(const std::string& hex) {
-    std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
-
 }  // namespace
-
-ReplayDirectory::~ReplayDirectory() {
-    if (path_.empty()) return;
-    overrideRunningProgramPath("");
-    showProgramDirectoryAs("");
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-std::string ReplayDirectory::prepare(const RecordingStart& start) {
-    namespace fs = std::filesystem;
-    std::string program = runningProgramPath();
-    std::string from = getProgramDirectory();
-    std::string pattern = (fs::temp_directory_path() / "zarvoni-replay-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return "cannot make a directory for the replay";
-    path_ = pattern;
-    std::error_code ec;
-    std::string copy = path_ + "/" + fs::path(program).filename().string();
-    fs::copy_file(program, copy, ec);
-    if (ec) return "cannot copy " + program + ": " + ec.message();
-    for (const auto& entry : fs::directory_iterator(from.empty() ? "." : from, ec)) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind("ZARVONI.", 0) != 0 || name == kConfigurationFile || !entry.is_regular_file()) continue;
-        fs::copy_file(entry.path(), path_ + "/" + name, ec);
-        if (ec) return "cannot copy " + entry.path().string() + ": " + ec.message();
-    }
-    if (start.config != "none") {
-        std::ofstream cfg(path_ + "/" + kConfigurationFile, std::ios::binary);
-        cfg << bytesOf(start.config);
-        if (!cfg) return "cannot write the recording's configuration";
-    }
-    overrideRunningProgramPath(copy);
-    // A first start asks to create ZARVONI.CFG naming the directory: the recorded one.
-    if (!start.directory.empty()) showProgramDirectoryAs(bytesOf(start.directory));
-    return "";
-}
 
 RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, const EmulatedClock::Quanta& quanta) {
     RecordingStart s;
@@ -101,39 +53,14 @@ RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, const EmulatedC
     s.mouse = machine.mouseDriver();
     s.quanta = quanta;
     s.directory = hexOf(getProgramDirectory());
-    std::ifstream cfg(hostPathOf(getProgramDirectory() + kConfigurationFile), std::ios::binary);
-    if (cfg) {
-        std::stringstream bytes;
-        bytes << cfg.rdbuf();
-        s.config = hexOf(bytes.str().substr(0, 4096));
+    // At most the first 4 KB: ZARVONI.CFG is some 30 bytes, a larger one is not the game's.
+    if (std::FILE* cfg = std::fopen(hostPathOf(getProgramDirectory() + kConfigurationFile).c_str(), "rb")) {
+        char bytes[4096];
+        std::size_t n = std::fread(bytes, 1, sizeof bytes, cfg);
+        std::fclose(cfg);
+        s.config = hexOf(std::string(bytes, n));
     }
     return s;
-}
-
-bool verifyRecording(Recording recording, std::string& verdict) {
-    HeadlessBackend backend;
-    const RecordingStart& start = recording.start;
-    backend.setTimeOfDayAtStart(start.timeOfDay_s);
-    backend.setQuanta(start.quanta);
-    ReplayDirectory directory;
-    if (std::string why = directory.prepare(start); !why.empty()) {
-        verdict = why;
-        return false;
-    }
-    SessionReplay replay(std::move(recording));
-    Pc machine(backend, start.adapter);
-    PcScope scope(machine);
-    machine.installMouse(start.mouse);
-    beginSession(machine, nullptr, &replay);
-    int code = 0;
-    try {
-        code = runProgram();
-    } catch (const ScriptExhausted&) {
-        code = 0;  // a recording cut short: the program waits on where it ended
-    }
-    endSession(machine, nullptr, &replay, code);
-    verdict = replay.verdict();
-    return replay.matched();
 }
 
 void beginSession(Pc& machine, SessionRecorder* recorder, SessionReplay* replay) {

@@ -1,15 +1,19 @@
 // zarvoni in the browser: runs the program on the emulated PC with the web backend. The page
 // (page.js) has placed the data files and the module itself in the program's directory, a
 // working copy of the browser's persistent storage; at the end of the run the last text
-// screen goes to the page, under the canvas, where DOS would have left it on the screen.
+// screen goes to the page, under the canvas, where DOS would have left it on the screen. The
+// run is recorded as the window records one (platform/recording.h), in the page's memory
+// only: its test and a bug report take it from there, and any replay checks it.
 #include <emscripten.h>
 #include <sys/stat.h>
 
 #include <string>
 
+#include "apps/session/session.h"
 #include "apps/web/web_backend.h"
 #include "dos/host.h"
 #include "platform/pc.h"
+#include "platform/recording.h"
 #include "startup/program.h"
 
 using namespace zarvoni;
@@ -18,6 +22,8 @@ namespace {
 
 // The module as the program file, in the directory page.js gives the program.
 constexpr const char* kProgramPath = "/zarvoni/zarvoni.wasm";
+// Outside the program's directory, which is kept in the browser's storage.
+constexpr const char* kRecordingPath = "/session.txt";
 
 WebBackend* audioBackend = nullptr;
 
@@ -47,11 +53,16 @@ int main() {
         Pc machine(backend, Adapter::vga);
         PcScope scope(machine);
         machine.installMouse(MouseDriver::present);
+        SessionRecorder recorder;
+        SessionRecorder* recording = recorder.open(kRecordingPath).empty() ? &recorder : nullptr;
+        if (recording) recorder.writeStart(recordingStartOf(machine, backend.timeOfDayAtStart_s(), backend.quanta()));
+        beginSession(machine, recording, nullptr);
         try {
             code = runProgram();
         } catch (const QuitRequested&) {
             code = 0;
         }
+        endSession(machine, recording, nullptr, code);
         backend.showLastPicture();
         screen = machine.textScreenUtf8();
         audioBackend = nullptr;

@@ -45,6 +45,11 @@
     if (!z.titleShownAt && width == 640 && height == 480) z.titleShownAt = performance.now();
   };
 
+  // The run's recording so far (main.cpp), as a replay reads it.
+  z.session = function() {
+    try { return new TextDecoder().decode(FS.readFile('/session.txt')); } catch (e) { return ''; }
+  };
+
   z.started = function(timeOfDay, startMs) {
     z.timeOfDay = timeOfDay;
     z.startMs = startMs;

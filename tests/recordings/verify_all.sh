@@ -6,7 +6,9 @@
 # The sessions: a first start that creates ZARVONI.CFG; a long game through every screen
 # (coins, spins, the gamble, the upper reels, the farewell); a change of the settings saved;
 # a game in the window with the mouse, ended by closing it; one in the window cut short by a
-# kill. Re-record one only for a change meant to change what the program shows.
+# kill; a first visit to the page in the browser (its settings changed, a game, full screen
+# and F1 on and off the canvas), from the page's own recording in the browser test. Re-record
+# one only for a change meant to change what the program shows.
 #
 # usage: verify_all.sh PROGRAM DIR   (PROGRAM: zarvoni, or zarvoni-headless)
 program=$1 dir=$2

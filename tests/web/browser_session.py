@@ -9,7 +9,9 @@ farewell. At fixed points it takes the canvas'
 picture. The page records every key with its time on the program's clock; the headless
 driver replays that recording (same keys, same times, same time of day, so the same random
 seeds) and takes its pictures at the same times, and each point must show the headless
-picture pixel for pixel. The final text screen under the canvas must be the driver's. Then
+picture pixel for pixel. The final text screen under the canvas must be the driver's, and
+the page's own recording of the run (a recording 1 file, as the window writes) must replay
+and match with --verify. Then
 the page's "start again" button reloads it: the settings saved in the first run must be in
 force (no configuration prompt, the changed value in the dialog, the same pictures as a
 headless run on the first run's configuration). A run with sound must be heard, and a
@@ -266,6 +268,7 @@ class Page:
         self.exit_code = self.js('return Module.zarvoni.exitCode')
         self.final_text = self.js("return document.getElementById('final').textContent")
         self.recording = self.js('return Module.zarvoni.recording')
+        self.session = self.js('return Module.zarvoni.session()')
         self.time_of_day = self.js('return Module.zarvoni.timeOfDay')
         self.title_shown_ms = self.js('return Module.zarvoni.titleShownAt')
 
@@ -348,6 +351,15 @@ def check_run(page, driver_path, program_dir, label, work):
     if 'Ευχαριστώ που χρησιμοποιείτε το Zarvoni.' not in page.final_text:
         problems.append('%s: no farewell under the canvas' % label)
     problems += compare(page, program_dir, label, work)
+    # The page's own recording of the run, mouse and all, replayed and checked as any is.
+    path = os.path.join(work, label + '-session.txt')
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write(page.session)
+    result = subprocess.run([os.path.join(program_dir, os.path.basename(driver_path)), '--script', path, '--verify'],
+                            cwd=program_dir, capture_output=True, timeout=120)
+    verdict = result.stderr.decode('utf-8', 'replace').strip()
+    if result.returncode != 0 or 'the replay matched the recording (' not in verdict:
+        problems.append('%s: the page\'s recording %s does not replay: %s' % (label, path, verdict))
     return problems
 
 
