@@ -278,6 +278,11 @@ std::string parseRecording(const std::string& text, Recording& out) {
                 if (v.size() % 2 != 0 || v.size() > 2 * 4096 || v.find_first_not_of("0123456789ABCDEF") != std::string::npos)
                     return bad("directory needs its name's bytes in hex");
                 s.directory = v;
+            } else if (w[1] == "language") {
+                // Which languages there are is the program's to say; here only the code's form.
+                if (v.empty() || v.size() > 8 || v.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
+                    return bad("language needs a language code (el, en)");
+                s.language = v;
             } else {
                 return bad("unknown start value '" + w[1] + "'");
             }
@@ -388,6 +393,7 @@ void SessionRecorder::writeStart(const RecordingStart& s) {
     write("start key-poll " + (window ? std::string("window") : formatTime(s.quanta.keyPoll_s)));
     write("start config " + s.config);
     if (!s.directory.empty()) write("start directory " + s.directory);
+    write("start language " + s.language);
 }
 
 void SessionRecorder::input(std::uint64_t boundary, double t_s, const RecordedInput& in) {
