@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     WindowOptions started = withCommandLine(remembered, command.options);
     // A recording to replay is read whole, and a damaged one refused, before the window opens.
     std::unique_ptr<SessionReplay> replay;
+    Language language = started.language;  // a replay speaks its recording's
     if (!command.options.replayPath.empty()) {
         const std::string& path = command.options.replayPath;
         std::ifstream in(path, std::ios::binary);
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
         if (in) text << in.rdbuf();
         Recording recording;
         std::string error = !in ? "cannot read it" : parseRecording(text.str(), recording);
+        if (error.empty()) error = recordingLanguage(recording.start, language);
         if (!error.empty()) {
             std::fprintf(stderr, "zarvoni: %s: %s\n", path.c_str(), error.c_str());
             return kBadCommandLineExitCode;
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
     Pc machine(*backend, adapter);
     PcScope scope(machine);
     machine.installMouse(mouse);
+    chooseLanguage(language);
     if (recording)
         recorder.writeStart(recordingStartOf(machine, backend->timeOfDayAtStart_s(), backend->quanta()));
     beginSession(machine, recording, replay.get());
