@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     }
     // As the window really opened (a size too large for the desktop made smaller).
     WindowOptions opened = backend->options();
+    opened.language = started.language;  // the program's, not the window's
     Adapter adapter = Adapter::vga;
     MouseDriver mouse = MouseDriver::present;
     // A replay plays on the recording's machine, in a copy of the program's directory with
@@ -116,7 +117,9 @@ int main(int argc, char** argv) {
     std::string screen = machine.textScreenUtf8();
     std::fwrite(screen.data(), 1, screen.size(), stdout);
     std::fflush(stdout);
-    WindowOptions remember = optionsToRemember(remembered, opened, backend->options(), command.options);
+    WindowOptions ended = backend->options();
+    ended.language = started.language;
+    WindowOptions remember = optionsToRemember(remembered, opened, ended, command.options);
     if (!keepTheFile && remember != remembered && !saveWindowOptions(optionsPath, remember, message))
         std::fprintf(stderr, "%s\n", message.c_str());
     return code;
