@@ -45,7 +45,7 @@ constinit const Catalogue englishTexts = makeCatalogue({
     {Text::trapOutOfMemory, "There is not enough memory to run Zarvoni V5.0"},
     {Text::trapDamagedConfig, "The configuration file is damaged: '"},
     {Text::trapDeleteIt, "Delete it and a new one will be made."},
-    {Text::trapMissingFile, "Cannot find a file that Zarvoni needs ..."},
+    {Text::trapMissingFile, "Cannot find a file Zarvoni needs ..."},
     {Text::trapNeedsAllFiles, "The program needs all its files ZARVONI.???"},
     {Text::farewell, "Thank you for playing Zarvoni. I hope you enjoyed it."},
 
