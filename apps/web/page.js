@@ -11,9 +11,9 @@
   // browser, else Greek. The switch starts the program again in the other language.
   var pageTexts = {
     el: {fullScreen: 'Πλήρης οθόνη', loading: 'Φόρτωση…', again: 'Από την αρχή',
-         notLoaded: 'Το πρόγραμμα δεν φορτώθηκε: ', error: 'Σφάλμα: '},
+         notLoaded: 'Το πρόγραμμα δεν φορτώθηκε: ', error: 'Σφάλμα: ', guide: 'Πώς παίζεται'},
     en: {fullScreen: 'Full screen', loading: 'Loading…', again: 'Start again',
-         notLoaded: 'The program did not load: ', error: 'Error: '},
+         notLoaded: 'The program did not load: ', error: 'Error: ', guide: 'How to play'},
   };
   var storedLanguage = null;
   try { storedLanguage = localStorage.getItem('zarvoni-language'); } catch (e) {}
@@ -23,8 +23,10 @@
   function remember(code) { try { localStorage.setItem('zarvoni-language', code); } catch (e) {} }
   if (asked == language) remember(language);
   document.documentElement.lang = language;
+  document.querySelectorAll('#guide [lang]').forEach(function(e) { e.hidden = e.lang != language; });
   document.getElementById('full-screen').textContent = words.fullScreen;
   document.getElementById('again').textContent = words.again;
+  document.getElementById('guide-title').textContent = words.guide;
   status.textContent = words.loading;
   var languageSwitch = document.getElementById('language');
   languageSwitch.value = language;
