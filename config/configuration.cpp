@@ -90,7 +90,8 @@ void loadConfiguration(Settings& values, const std::string& programDir) {
         int row = cursorRow(), column = cursorColumn();
         std::string question = promptFileLine(programDir) + "|" + std::string(text(Text::configCreateQuestion));
         ButtonAnswer answer = showMessageBox(question, {kPromptTop, kPromptLeft, kPromptBottom, kPromptRight},
-                                             {text(Text::yesButton), text(Text::noButton), ""}, {colour::black, colour::lightGrey, colour::white});
+                                             {text(Text::yesButton), text(Text::noButton), ""},
+                                             {colour::black, colour::lightGrey, colour::white});
         locateCursor(row, column);
         printText(text(Text::configCreating), true);
         if (answer != 1) {

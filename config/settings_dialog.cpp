@@ -46,7 +46,8 @@ std::string initialText(double value, std::int16_t width) {
 bool belowLeastSpinLimit(const std::string& text) { return roundHalfEven(textToNumber(text)) < kLeastSpinLimit; }
 
 void refuseLowSpinLimit() {
-    showMessageBox(text(Text::spinLimitTooLow), {10, 20, 14, 60}, {text(Text::spinLimitOk), "", ""}, {colour::white, colour::green, colour::white});
+    showMessageBox(text(Text::spinLimitTooLow), {10, 20, 14, 60}, {text(Text::spinLimitOk), "", ""},
+                   {colour::white, colour::green, colour::white});
 }
 
 }  // namespace
@@ -102,8 +103,8 @@ void runSettingsDialog(const std::string& programDir) {
     current.lowerSpinLimit = textToInt16(texts[2]).value_or(0);
     current.upperSpinLimit = textToInt16(texts[3]).value_or(0);
 
-    if (showMessageBox(text(Text::saveSettingsQuestion), {10, 10, 13, 70}, {text(Text::yesButton), text(Text::noButton), ""},
-                       {colour::lightGrey, colour::blue, colour::white}) == 1)
+    if (showMessageBox(text(Text::saveSettingsQuestion), {10, 10, 13, 70},
+                       {text(Text::yesButton), text(Text::noButton), ""}, {colour::lightGrey, colour::blue, colour::white}) == 1)
         writeConfiguration(programDir, current);
 
     restoreTextRect(7, 10, under);
