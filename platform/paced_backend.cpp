@@ -25,11 +25,16 @@ void PacedBackend::moveTimeline(double by_s) {
     timelineMoved(offset_s_);
 }
 
+void PacedBackend::show() {
+    showFrame();
+    if (watch_) watch_(hostNow_s(), clock_.now_s());
+}
+
 void PacedBackend::presentIfDue() {
     double t = displayNow_s();
     if (t < nextPresent_s_) return;
     nextPresent_s_ = nextPresentBoundary_s(t);
-    showFrame();
+    show();
     // A present slower than a frame: the next waits for a turn after it, so the program has
     // its time between them.
     nextPresent_s_ = std::max(nextPresent_s_, nextPresentBoundary_s(displayNow_s()));
@@ -160,7 +165,7 @@ void PacedBackend::frame() {
         presentIfDue();
     } else {
         nextPresent_s_ = nextPresentBoundary_s(displayNow_s());
-        showFrame();
+        show();
     }
 }
 
