@@ -30,7 +30,7 @@ TITLE_STILL_S = 2.0
 MENU_STILL_S = 1.0
 SPIN_GAP_S = 0.1
 FRAME_HZ = 70.0
-PROGRAM_TITLE_S = 3.906  # what the window's program clock gives, for a run of the page alone
+PROGRAM_TITLE_S = 3.919  # what the window's program clock gives, for a run of the page alone
 
 
 def title_and_menu(frames):

@@ -55,12 +55,15 @@ TEST(WaitRules, EachWaitCoversTheSameTimeUnderEveryKeyPollRule) {
         const char* what;
         std::function<void()> wait;
         double least_s, most_s;
+        Adapter adapter = Adapter::vga;
     };
     const Case cases[] = {
         {"waitSeconds(1): a read before the loop, reads at its top", [] { waitSeconds(1); }, 17 * kTick_s, 18 * kTick_s},
         {"waitSeconds(3)", [] { waitSeconds(3); }, 53 * kTick_s, 54 * kTick_s},
         {"tick reads at the bottom of the loop", [] { ticksReadAtTheBottom(5); }, 4 * kTick_s, 5 * kTick_s},
         {"two reads a turn", [] { ticksReadTwicePerTurn(5); }, 4 * kTick_s, 5 * kTick_s},
+        {"the Hercules test: a tick and a port read a turn", [] { isHerculesCard(); }, 1 * kTick_s, 2 * kTick_s,
+         Adapter::mda},
         {"waitRetraces(10)", [] { waitRetraces(10); }, 274 / Vga::kLineHz, 276 / Vga::kLineHz},
         {"ten frames", [] { for (int i = 0; i < 10; ++i) frameStep(); }, 9 / 70.0, 10 / 70.0},
         {"a foreground tone of 9.1 ticks", [] { playTone(440, 9.1); }, 0.5, 0.5},
@@ -75,7 +78,7 @@ TEST(WaitRules, EachWaitCoversTheSameTimeUnderEveryKeyPollRule) {
         for (auto rule : {EmulatedClock::KeyPollRule::quantum, EmulatedClock::KeyPollRule::window}) {
             HeadlessBackend::Options options = HeadlessPc::quickOptions();
             options.keyPollRule = rule;
-            HeadlessPc h(Adapter::vga, options);
+            HeadlessPc h(c.adapter, options);
             h.machine.waitUntil(0.0123);  // somewhere inside a tick
             double t0 = h.machine.now_s();
             c.wait();
