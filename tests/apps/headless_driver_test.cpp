@@ -58,9 +58,9 @@ TEST(HeadlessDriver, BadOptionsAndStepsEndWithOneLineNamingThemAndExitCodeTwo) {
         {"", {"--tones"}, "--tones needs a value"},
         {"", {"--language", "de"}, "--language needs el or en, not 'de'"},
         {"", {"--language"}, "--language needs a value"},
-        {"recording 1\nstart time-of-day 0\nstart seed 0\nstart language fr\n", {},
+        {"recording 2\nstart time-of-day 0\nstart seed 0\nstart language fr\n", {},
          "the recording's language 'fr' is not one this program speaks (el or en)"},
-        {"recording 1\nstart time-of-day 0\nstart seed 0\nstart language EN\n", {}, "language needs a language code"},
+        {"recording 2\nstart time-of-day 0\nstart seed 0\nstart language EN\n", {}, "language needs a language code"},
     };
     ProgramDir dir;
     for (const Case& c : cases) {
