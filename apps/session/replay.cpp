@@ -9,6 +9,7 @@
 #include "platform/headless_backend.h"
 #include "startup/program.h"
 #include "startup/startup.h"
+#include "ui/texts.h"
 
 namespace zarvoni {
 
@@ -63,6 +64,11 @@ std::string ReplayDirectory::prepare(const RecordingStart& start) {
 bool verifyRecording(Recording recording, std::string& verdict) {
     HeadlessBackend backend;
     const RecordingStart& start = recording.start;
+    Language language = kDefaultLanguage;
+    if (std::string why = recordingLanguage(start, language); !why.empty()) {
+        verdict = why;
+        return false;
+    }
     backend.setTimeOfDayAtStart(start.timeOfDay_s);
     backend.setQuanta(start.quanta);
     ReplayDirectory directory;
@@ -74,6 +80,7 @@ bool verifyRecording(Recording recording, std::string& verdict) {
     Pc machine(backend, start.adapter);
     PcScope scope(machine);
     machine.installMouse(start.mouse);
+    chooseLanguage(language);
     beginSession(machine, nullptr, &replay);
     int code = 0;
     try {

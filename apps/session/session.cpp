@@ -3,7 +3,7 @@
 #include <chrono>
 #include <ctime>
 #include <cstdio>
-
+#include <optional>
 
 #include "machine/machine_state.h"
 #include "dos/host.h"
@@ -44,6 +44,14 @@ std::string hexOf(const std::string& bytes) {
 
 }  // namespace
 
+std::string recordingLanguage(const RecordingStart& start, Language& language) {
+    std::optional<Language> l = languageByCode(start.language);
+    if (!l) return "the recording's language '" + start.language + "' is not one this program speaks (" +
+                   std::string(languageCodesText()) + ")";
+    language = *l;
+    return "";
+}
+
 RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, const EmulatedClock::Quanta& quanta) {
     RecordingStart s;
     s.timeOfDay_s = timeOfDay_s;
@@ -53,6 +61,7 @@ RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, const EmulatedC
     s.mouse = machine.mouseDriver();
     s.quanta = quanta;
     s.directory = hexOf(getProgramDirectory());
+    s.language = codeOfLanguage(currentLanguage());
     // At most the first 4 KB: ZARVONI.CFG is some 30 bytes, a larger one is not the game's.
     if (std::FILE* cfg = std::fopen(hostPathOf(getProgramDirectory() + kConfigurationFile).c_str(), "rb")) {
         char bytes[4096];

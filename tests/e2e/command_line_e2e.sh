@@ -18,7 +18,8 @@ if [ "$1" = "--inside" ]; then
     # Under xvfb-run; with "bare" a screen without a window manager.
     program=$2 work=$3 bare=$4
     # A window manager of the EWMH kind, as every desktop has: it carries out full screen.
-    # Its own default font is not among a bare X server's; "fixed" is built into every one.
+    # Its own font would need the X server to have Helvetica; the server's built-in fixed
+    # font is there on every machine.
     wm=''
     if [ -z "$bare" ]; then
         evilwm -fn fixed >/dev/null 2>&1 &
@@ -161,6 +162,18 @@ CASES
     wait "$pid"
     grep -qx "zarvoni: the replay matched the recording up to its line $(wc -l <"$work/cut.rec"), where it was cut short ([0-9]* checks)" \
         "$work/stderr.txt" || fail "the demo of a recording cut short said '$(cat "$work/stderr.txt")'"
+    # The language: the command line's is remembered, and the next run speaks it too.
+    start --scale 1 --language en
+    finish
+    grep -qx 'language = en' "$conf" || fail "--language en was not remembered: $(cat "$conf")"
+    grep -q 'Thank you for playing Zarvoni.' "$work/stdout.txt" || fail "--language en: the run ended with '$(cat "$work/stdout.txt")'"
+    start --scale 1
+    finish
+    grep -q 'Thank you for playing Zarvoni.' "$work/stdout.txt" || fail "the remembered English was not spoken: '$(cat "$work/stdout.txt")'"
+    start --scale 1 --language=el
+    finish
+    grep -q 'Ευχαριστώ που χρησιμοποιείτε το Zarvoni.' "$work/stdout.txt" && grep -qx 'language = el' "$conf" ||
+        fail "--language el did not bring the Greek back: $(cat "$work/stdout.txt")"
     printf 'volume = loud\n' >"$conf"
     start
     [ "$(size)" = 960x720 ] || fail "a damaged options file was not ignored: $(size)"
@@ -209,6 +222,7 @@ extra|zarvoni: unexpected argument 'extra' (try 'zarvoni --help')
 --verify|zarvoni: option '--verify' needs a value (try 'zarvoni --help')
 --verify a.rec --replay b.rec|zarvoni: option '--verify' opens no window: it goes with neither '--record' nor '--replay' (try 'zarvoni --help')
 --verify /nonexistent/a.rec|zarvoni: /nonexistent/a.rec: cannot read it
+--language de|zarvoni: option '--language' needs el or en, not 'de' (try 'zarvoni --help')
 CASES
 
 # --help and --version answer on standard output with exit code 0, and need no display.
@@ -219,7 +233,7 @@ for args in --help -h --version; do
     [ -s "$work/err.txt" ] && fail "zarvoni $args: wrote to standard error: $(cat "$work/err.txt")"
     case $args in
         --version) grep -qx 'zarvoni [0-9][0-9.]*' "$work/out.txt" || fail "zarvoni --version: $(cat "$work/out.txt")" ;;
-        *) for option in --help --version --fullscreen --window '--scale N' '--volume N'; do
+        *) for option in --help --version --fullscreen --window '--scale N' '--volume N' '--language CODE'; do
                grep -q -- "^ .*$option  *[a-z]" "$work/out.txt" || fail "zarvoni $args: no line for $option"
            done ;;
     esac
