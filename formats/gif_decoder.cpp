@@ -538,6 +538,63 @@ void loadPalette(std::span<const std::uint8_t> colourTable, int count, bool useD
 
 // ---- the decode ----------------------------------------------------------------------------
 
+namespace {
+
+// The image descriptor's place and size, with the scales (256ths of a screen pixel per image
+// pixel, -1: the largest that fits) and the offsets: where the decoder draws the image and
+// what of it is seen. Nothing when it is placed; else why it is refused.
+std::optional<GifResult> placeImage(Decoder& d, GifInput& in, const GifScreenLayout& layout, std::int16_t xOffset,
+                                    std::int16_t yOffset, std::int16_t& xScale, std::int16_t& yScale) {
+    int left = 0, top = 0, width = 0, height = 0;
+    if (!in.word(left) || !in.word(top) || !in.word(width) || !in.word(height)) return GifResult::notAccepted;
+    std::int32_t imageLeft = left * 256;
+    d.imageTop = top * 256;
+    d.imageWidth = width;
+    bool fits = true;
+    if (xScale == -1) {
+        if (width == 0) return GifResult::outOfRange;
+        bool ok = true;
+        xScale = fitScale(d.screenWidth256, width, ok);
+        fits = fits && ok;
+    }
+    if (yScale == -1) {
+        if (height == 0) return GifResult::outOfRange;
+        bool ok = true;
+        yScale = fitScale(d.screenHeight256, height, ok);
+        fits = fits && ok;
+    }
+    std::int32_t scaledWidth = xScale * width;
+    const std::int32_t scaledHeight = yScale * height;
+    if (!fits || xScale < 2 || yScale < 1 || scaledWidth > 0x80000 || yScale > 4095) return GifResult::outOfRange;
+
+    imageLeft += xOffset * 256;
+    d.imageTop += yOffset * 256;
+    if (imageLeft < 0) {
+        d.clipLeft = -imageLeft / 256;
+        scaledWidth += imageLeft;
+        imageLeft = 0;
+    }
+    const std::int32_t rightEnd = imageLeft + scaledWidth - 256;
+    d.bottomEdge = d.imageTop + scaledHeight - 256;
+    d.visibleWidth = scaledWidth / 256;
+    if (imageLeft + (d.visibleWidth - 1) * 256 >= d.screenWidth256) d.visibleWidth = (d.screenWidth256 - imageLeft) / 256;
+    if (!(imageLeft < d.screenWidth256 && d.imageTop < d.screenHeight256 && rightEnd >= 0 && d.bottomEdge >= 0 &&
+          d.visibleWidth != 0))
+        return GifResult::outOfRange;
+
+    d.xStep = static_cast<std::int16_t>(65536 / xScale);
+    d.yScale = yScale;
+    d.startX = imageLeft / 256;
+    d.screenHeight = static_cast<std::int16_t>(layout.height_px);
+    for (std::size_t p = 0; p < 4; ++p) {
+        d.passStep[p] = static_cast<std::int16_t>(yScale * kPassRowStep[p]);
+        d.passStart[p] = d.imageTop + yScale * kPassFirstRow[p];
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 GifResult loadGifImage(std::string& fileName, std::int16_t screenMode, std::int16_t paletteTiming,
                        std::int16_t xOffset, std::int16_t yOffset, std::int16_t& xScale, std::int16_t& yScale) {
     if (!hasDot(fileName)) fileName += ".GIF";
@@ -592,51 +649,8 @@ GifResult loadGifImage(std::string& fileName, std::int16_t screenMode, std::int1
         }
     }
 
-    int left = 0, top = 0, width = 0, height = 0;
-    if (!in.word(left) || !in.word(top) || !in.word(width) || !in.word(height)) return GifResult::notAccepted;
-    std::int32_t imageLeft = left * 256;
-    d.imageTop = top * 256;
-    d.imageWidth = width;
-    bool fits = true;
-    if (xScale == -1) {
-        if (width == 0) return GifResult::outOfRange;
-        bool ok = true;
-        xScale = fitScale(d.screenWidth256, width, ok);
-        fits = fits && ok;
-    }
-    if (yScale == -1) {
-        if (height == 0) return GifResult::outOfRange;
-        bool ok = true;
-        yScale = fitScale(d.screenHeight256, height, ok);
-        fits = fits && ok;
-    }
-    std::int32_t scaledWidth = xScale * width;
-    const std::int32_t scaledHeight = yScale * height;
-    if (!fits || xScale < 2 || yScale < 1 || scaledWidth > 0x80000 || yScale > 4095) return GifResult::outOfRange;
-
-    imageLeft += xOffset * 256;
-    d.imageTop += yOffset * 256;
-    if (imageLeft < 0) {
-        d.clipLeft = -imageLeft / 256;
-        scaledWidth += imageLeft;
-        imageLeft = 0;
-    }
-    const std::int32_t rightEnd = imageLeft + scaledWidth - 256;
-    d.bottomEdge = d.imageTop + scaledHeight - 256;
-    d.visibleWidth = scaledWidth / 256;
-    if (imageLeft + (d.visibleWidth - 1) * 256 >= d.screenWidth256) d.visibleWidth = (d.screenWidth256 - imageLeft) / 256;
-    if (!(imageLeft < d.screenWidth256 && d.imageTop < d.screenHeight256 && rightEnd >= 0 && d.bottomEdge >= 0 &&
-          d.visibleWidth != 0))
-        return GifResult::outOfRange;
-
-    d.xStep = static_cast<std::int16_t>(65536 / xScale);
-    d.yScale = yScale;
-    d.startX = imageLeft / 256;
-    d.screenHeight = static_cast<std::int16_t>(layout.height_px);
-    for (std::size_t p = 0; p < 4; ++p) {
-        d.passStep[p] = static_cast<std::int16_t>(yScale * kPassRowStep[p]);
-        d.passStart[p] = d.imageTop + yScale * kPassFirstRow[p];
-    }
+    if (std::optional<GifResult> refused = placeImage(d, in, layout, xOffset, yOffset, xScale, yScale)) return *refused;
+    const int width = d.imageWidth;
 
     std::uint8_t imageFlags = 0;
     if (!in.fetch(imageFlags)) return GifResult::notAccepted;
