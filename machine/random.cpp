@@ -25,7 +25,7 @@ int randomBelow(int n) { return belowFromUniform(randomUniform(), n); }
 
 int drawK() {
     int k = 0;
-    while (k < 1) k = randomBelow(26);
+    while (k < kLeastK) k = randomBelow(kKDraws);
     return k;
 }
 

@@ -18,8 +18,9 @@ constexpr int belowFromUniform(double r, int n) { return static_cast<int>(r * n)
 
 // floor(R × n) for a fresh R: a whole number from 0 to n − 1 (a reel phase's step count).
 int randomBelow(int n);
-// k, the factor of symbol 10's wins: floor(R × 26) drawn again until it is at least 1, so
-// 1 to 25.
+// k, the factor of symbol 10's wins: floor(R × kKDraws) drawn again until it is at least
+// kLeastK, so 1 to 25.
+inline constexpr int kKDraws = 26, kLeastK = 1;
 int drawK();
 
 }  // namespace zarvoni

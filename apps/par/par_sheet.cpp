@@ -515,9 +515,10 @@ std::vector<double> belowOdds(int n) {
 }
 
 std::vector<double> kOdds() {
-    std::vector<double> below = belowOdds(26);
+    std::vector<double> below = belowOdds(kKDraws);
     std::vector<double> k(below.size(), 0.0);
-    for (std::size_t j = 1; j < below.size(); ++j) k[j] = below[j] / (1 - below[0]);
+    static_assert(kLeastK == 1, "the draws below kLeastK are the one draw 0");
+    for (std::size_t j = kLeastK; j < below.size(); ++j) k[j] = below[j] / (1 - below[0]);
     return k;
 }
 
