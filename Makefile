@@ -17,7 +17,7 @@ EMSDK_ENV = NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 
 PREFIX ?= /usr/local
 
-.PHONY: run test deps deps-web deps-all game build build-asan web web-serve bench install uninstall package clean
+.PHONY: run test deps deps-web deps-all game build build-asan web web-serve bench install uninstall package clean format
 
 deps:
 	@scripts/install-deps.sh game
@@ -77,6 +77,11 @@ package: game
 
 bench: build
 	$(BUILD)/bin/zarvoni-bench
+
+# Lays the tree's C++ out by .clang-format (Debian's clang-format).
+format:
+	@command -v clang-format >/dev/null || { echo "make format needs clang-format (apt-get install clang-format)"; exit 1; }
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WASM_BUILD) $(WASM_BUILD)-tools $(WEB_DIR)

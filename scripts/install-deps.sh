@@ -12,7 +12,7 @@ package=(dpkg-dev)
 tests=(
   libgif-dev libgtest-dev libbenchmark-dev
   xvfb xdotool evilwm imagemagick python3-pil clang libclang-rt-14-dev
-  appstream desktop-file-utils passwd x11-utils
+  appstream desktop-file-utils passwd x11-utils clang-format
   chromium chromium-driver python3-selenium
   gdb
 )
