@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "dos/host.h"
-#include "dos/whole_file.h"
+#include "platform/whole_file.h"
 #include "platform/errors.h"
 #include "platform/run_state.h"
 

@@ -47,6 +47,8 @@ public:
     void call(std::function<void()> action);    // runs inside the program, at a boundary
     void screenshot(const std::string& path);
     bool scriptDone() const { return script_.empty(); }
+    // "" or the first screenshot of the script that could not be written, and why.
+    const std::string& outputError() const { return outputError_; }
 
     // Parses a script text: one step a line — `key enter|esc|tab|backspace|space|up|down|
     // left|right|home|end|insert|delete|f1..f10|<char>`, `text <utf-8>`, `wait <seconds>`,
@@ -111,6 +113,7 @@ private:
     bool inScript_ = false;
     ToneSchedule schedule_;
     std::vector<ToneRecord> toneLog_;
+    std::string outputError_;
 };
 
 }  // namespace zarvoni

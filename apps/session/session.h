@@ -15,7 +15,8 @@ RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, const EmulatedC
 
 // A replay runs in a directory of its own: a copy of the running program and its data files,
 // with the recording's ZARVONI.CFG (or none), so that it neither depends on nor changes the
-// player's files. The program is pointed there until the object goes, which removes it.
+// player's files. The program is pointed there until the object goes, which removes it; so
+// do exit() and the signals that end a run.
 class ReplayDirectory {
 public:
     ReplayDirectory() = default;
@@ -28,6 +29,10 @@ public:
 private:
     std::string path_;
 };
+
+// The exit code of both programs when an output they were asked for (a recording, a
+// screenshot, the headless driver's --screen, --tones and --final-shot) could not be written.
+inline constexpr int kOutputFailedExitCode = 74;
 
 // Attaches the recorder or the replay (either may be null) before runProgram, and ends them
 // after it with the program's exit code.

@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "apps/window/window_options.h"
 #include "platform/pc.h"
 #include "platform/recording.h"
+#include "platform/whole_file.h"
 #include "runtime/screen.h"
 #include "startup/program.h"
 
@@ -48,11 +47,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<SessionReplay> replay;
     if (!command.options.replayPath.empty()) {
         const std::string& path = command.options.replayPath;
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        if (in) text << in.rdbuf();
+        std::string text;
+        std::string error = readWholeFile(path, Recording::kMostBytes, text);
         Recording recording;
-        std::string error = !in ? "cannot read it" : parseRecording(text.str(), recording);
+        error = !error.empty() ? "cannot read it: " + error : parseRecording(text, recording);
         if (!error.empty()) {
             std::fprintf(stderr, "zarvoni: %s: %s\n", path.c_str(), error.c_str());
             return kBadCommandLineExitCode;
@@ -116,5 +114,9 @@ int main(int argc, char** argv) {
     WindowOptions remember = optionsToRemember(remembered, opened, backend->options(), command.options);
     if (!keepTheFile && remember != remembered && !saveWindowOptions(optionsPath, remember, message))
         std::fprintf(stderr, "%s\n", message.c_str());
+    if (recording && !recorder.error().empty()) {
+        std::fprintf(stderr, "zarvoni: %s\n", recorder.error().c_str());
+        return kOutputFailedExitCode;
+    }
     return code;
 }

@@ -243,10 +243,12 @@ void WindowBackend::takeScreenshot() {
     std::string folder = picturesDirectory([](const char* name) -> const char* { return std::getenv(name); });
     std::string path = folder.empty() ? "" : reserveScreenshotName(folder, static_cast<long long>(std::time(nullptr)), message);
     if (folder.empty()) message = "no home folder";
-    if (!path.empty() && !writePng(path, rgb, w, h)) {
-        unlink(path.c_str());
-        message = "cannot write " + path;
-        path.clear();
+    if (!path.empty()) {
+        if (std::string why = writePng(path, rgb, w, h); !why.empty()) {
+            unlink(path.c_str());
+            message = "cannot write " + path + " (" + why + ")";
+            path.clear();
+        }
     }
     noteInTitle(path.empty() ? "no screenshot: " + message : "screenshot saved as " + path, 5.0);
 }

@@ -1,10 +1,11 @@
-#include "dos/whole_file.h"
+#include "platform/whole_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,34 @@ void syncDirectory(const std::string& dir) {
     if (fd < 0) return;
     fsync(fd);
     close(fd);
+}
+
+std::string readWholeFile(const std::string& path, std::size_t most, std::string& bytes) {
+    bytes.clear();
+    // Without O_NONBLOCK a FIFO would hold the open until a writer came.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    struct stat st {};
+    std::string why;
+    if (fstat(fd, &st) != 0)
+        why = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        why = S_ISDIR(st.st_mode) ? "a directory, not a file" : "not a regular file";
+    else if (static_cast<std::uintmax_t>(st.st_size) > most)
+        why = "larger than " + std::to_string(most) + " bytes";
+    char buffer[65536];
+    while (why.empty()) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = std::strerror(errno);
+        if (n <= 0) break;
+        // It may grow while it is read.
+        if (bytes.size() + static_cast<std::size_t>(n) > most) why = "larger than " + std::to_string(most) + " bytes";
+        else bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    if (!why.empty()) bytes.clear();
+    return why;
 }
 
 std::string writeWholeFile(const std::string& path, std::string_view bytes, WholeFileMode mode) {

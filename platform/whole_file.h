@@ -1,5 +1,6 @@
 // Writing a whole file of the host so that it is only ever the old file or the whole new one,
-// for the host-side writers (the par sheet's tool, the build tools, the window's options).
+// for every host-side writer (screenshots, the headless driver's outputs, the par sheet's
+// tool, the build tools, the window's options); and reading one that came from outside.
 // It stands alone (POSIX and the standard library only), so the build tools that are made
 // before the floors compile it in directly.
 #pragma once
@@ -34,6 +35,12 @@ struct WholeFileMode {
 // temporary file beside it: Permission denied"); then path is as it was and no temporary is
 // left behind.
 std::string writeWholeFile(const std::string& path, std::string_view bytes, WholeFileMode mode);
+
+// Reads the regular file at path whole into bytes. Anything else (a FIFO, a device, a
+// directory) is refused at once, never waited on, and so is a file of more than `most`
+// bytes. Returns "" or why not ("not a regular file", "larger than 16777216 bytes", errno's
+// text).
+std::string readWholeFile(const std::string& path, std::size_t most, std::string& bytes);
 
 // Writes every byte to fd (at its offset, or from `at` on), again after an interrupting
 // signal; false with errno set.

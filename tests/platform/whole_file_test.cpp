@@ -1,6 +1,6 @@
 // The host-file writer: the target is the old file or the whole new one, a link there is
 // replaced and never followed, a failure leaves nothing behind, and the mode rules.
-#include "dos/whole_file.h"
+#include "platform/whole_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
