@@ -549,6 +549,15 @@ bool SessionReplay::timedOutBy(std::uint64_t boundary) const {
 
 void SessionReplay::finish(Pc& machine, int exitCode) {
     const auto& entries = recording_.entries;
+    // A recording cut short whose inputs are spent: its checks after the point where this run
+    // stopped waiting are of a wait that was not recorded to its end.
+    const bool onlyChecksLeft = !recording_.complete && std::all_of(entries.begin() + static_cast<std::ptrdiff_t>(next_), entries.end(),
+                                                                    [](const Recording::Entry& e) { return e.kind == Recording::Entry::Kind::check; });
+    if (onlyChecksLeft) {
+        checkedUpTo_ = next_;
+        next_ = entries.size();
+        return;
+    }
     if (next_ < entries.size() && entries[next_].kind != Recording::Entry::Kind::end) {
         bool input = entries[next_].kind == Recording::Entry::Kind::input;
         differs(entries[next_], input ? "the program ended before it took this input" : "the program ended before this check");
@@ -569,7 +578,8 @@ std::string SessionReplay::verdict() const {
     if (!mismatch_.empty()) return "the replay differs from the recording at " + mismatch_;
     std::string checks = std::to_string(checks_ + (recording_.complete ? 1 : 0)) + " checks";
     if (recording_.complete) return "the replay matched the recording (" + checks + ")";
-    int last = recording_.entries.empty() ? 0 : recording_.entries.back().line;
+    const std::size_t upTo = std::min(checkedUpTo_, recording_.entries.size());
+    int last = upTo == 0 ? 0 : recording_.entries[upTo - 1].line;
     return "the replay matched the recording up to its line " + std::to_string(last) + ", where it was cut short (" + checks + ")";
 }
 

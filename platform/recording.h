@@ -23,6 +23,7 @@
 //   end 9000 60.000000 exit 0 screen 1A2B3C4D coins 100 win 0 high 0
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -179,6 +180,7 @@ private:
 
     Recording recording_;
     std::size_t next_ = 0;
+    std::size_t checkedUpTo_ = SIZE_MAX;  // of a recording cut short: the entries the run reached
     std::string mismatch_;
     std::function<std::string()> probe_;
     int checks_ = 0;
