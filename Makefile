@@ -2,8 +2,8 @@
 # it for the browser into build-web/ (`make web-serve` serves that folder on 127.0.0.1), `make
 # test` builds everything and runs every test (a normal build, then a build under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the browser build for its test in a real
-# browser; the fuzz targets are built, not run). Each installs the Debian packages it needs first: the game's alone, those and the
-# web build's, or all of them with the tests' tools.
+# browser; the fuzz targets are built, not run). Each installs the Debian packages it needs
+# first: the game's alone, those and the web build's, or all of them with the tests' tools.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
