@@ -135,6 +135,13 @@
     place(programFile, z.moduleBytes, 128);
   }
 
+  // The program refuses a damaged or foreign ZARVONI.CFG with exit code 3 and the advice to
+  // delete it, which a player cannot do to the browser's storage: the page offers it.
+  var configFile = programDir + '/ZARVONI.CFG';
+  function storedConfig() {
+    try { return FS.isFile(FS.stat(configFile).mode); } catch (e) { return false; }
+  }
+
   z.finished = function(code, screen) {
     z.exitCode = code;
     if (z.audioContext) z.audioContext.close();
@@ -144,11 +151,19 @@
       final.hidden = false;
       var again = document.getElementById('again');
       again.hidden = false;
+      document.getElementById('forget').hidden = !(code == 3 && storedConfig());
       again.focus();
       z.done = true;
     });
   };
   document.getElementById('again').addEventListener('click', function() { location.reload(); });
+  document.getElementById('forget').addEventListener('click', function() {
+    if (!window.confirm('Να σβηστεί το ZARVONI.CFG που κρατά αυτός ο browser; ' +
+                        'Στην επόμενη αρχή το παιχνίδι θα ρωτήσει για νέο με τις αρχικές ρυθμίσεις.')) return;
+    try { FS.unlink(configFile); } catch (e) {}
+    z.saveDisk();
+    z.afterSaving(function() { location.reload(); });
+  });
 
   // The module's bytes are the program file too: fetched once, compiled and kept.
   Module.instantiateWasm = function(imports, receive) {
