@@ -411,7 +411,11 @@ std::string SessionRecorder::open(const std::string& path) {
     fd_ = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
     created_ = fd_ >= 0;
     if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path.c_str(), kFlags);
-    if (fd_ < 0) return refused(errno == ELOOP ? "it is a symbolic link, which is not written through" : std::strerror(errno));
+    // ENXIO: a FIFO that nobody reads.
+    if (fd_ < 0)
+        return refused(errno == ELOOP   ? "it is a symbolic link, which is not written through"
+                       : errno == ENXIO ? "not a regular file"
+                                        : std::strerror(errno));
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return refused(std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return refused("not a regular file");

@@ -73,25 +73,31 @@ std::string readWholeFile(const std::string& path, std::size_t most, std::string
     return why;
 }
 
-std::string writeWholeFile(const std::string& path, std::string_view bytes, WholeFileMode mode) {
-    struct stat old {};
-    bool replacesFile = false;
-    if (lstat(path.c_str(), &old) == 0) {
-        if (S_ISREG(old.st_mode))
-            replacesFile = true;
-        else if (!S_ISLNK(old.st_mode))
-            return S_ISDIR(old.st_mode) ? failure("replacing it", EISDIR) : "replacing it: not a regular file";
-    } else if (errno != ENOENT) {
-        return failure("looking at it", errno);
-    }
-    mode_t bits = mode.bits & 07777;
-    if (mode.kept && replacesFile) {
-        bits = old.st_mode & 07777;
-    } else if (mode.masked) {
+mode_t WholeFileMode::bitsFor(const struct stat* old) const {
+    if (kept && old) return old->st_mode & 07777;
+    mode_t b = bits & 07777;
+    if (masked) {
         const mode_t mask = umask(0);
         umask(mask);
-        bits &= ~mask;
+        b &= ~mask;
     }
+    return b;
+}
+
+ReplacedEntry replacedEntry(const std::string& path, struct stat& old) {
+    if (lstat(path.c_str(), &old) != 0) return errno == ENOENT ? ReplacedEntry::nothing : ReplacedEntry::unknown;
+    if (S_ISREG(old.st_mode)) return ReplacedEntry::file;
+    if (S_ISLNK(old.st_mode)) return ReplacedEntry::link;
+    return S_ISDIR(old.st_mode) ? ReplacedEntry::directory : ReplacedEntry::other;
+}
+
+std::string writeWholeFile(const std::string& path, std::string_view bytes, WholeFileMode mode) {
+    struct stat old {};
+    const ReplacedEntry entry = replacedEntry(path, old);
+    if (entry == ReplacedEntry::unknown) return failure("looking at it", errno);
+    if (entry == ReplacedEntry::directory) return failure("replacing it", EISDIR);
+    if (entry == ReplacedEntry::other) return "replacing it: not a regular file";
+    const mode_t bits = mode.bitsFor(entry == ReplacedEntry::file ? &old : nullptr);
 
     const std::string folder = folderOf(path);
     // Hidden, so a leftover of a killed writer is not taken for a file of its own.

@@ -1,13 +1,16 @@
 // Writing a whole file of the host so that it is only ever the old file or the whole new one,
 // for every host-side writer (screenshots, the headless driver's outputs, the par sheet's
-// tool, the build tools, the window's options); and reading one that came from outside.
+// tool, the build tools, the window's options; the DOS file services share its rules of what
+// may be replaced and with which mode); and reading one that came from outside.
 // It stands alone (POSIX and the standard library only), so the build tools that are made
 // before the floors compile it in directly.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,10 +25,19 @@ struct WholeFileMode {
     // The mode of the regular file that is replaced, and this one where there is none.
     constexpr WholeFileMode orKept() const { return {bits, masked, true}; }
 
+    // The bits a new copy gets in place of `old` (null: nothing is replaced).
+    mode_t bitsFor(const struct stat* old) const;
+
     mode_t bits;
     bool masked;
     bool kept;
 };
+
+// What stands at a name that is about to be replaced. Only a regular file is replaced as
+// itself; a symbolic link is replaced by the new file and what it points at is left alone;
+// anything else (a directory, a FIFO, a device) is never written. Fills old for a regular file.
+enum class ReplacedEntry : std::uint8_t { nothing, file, link, directory, other, unknown };
+ReplacedEntry replacedEntry(const std::string& path, struct stat& old);
 
 // Replaces the file at path with bytes. They go to a temporary file of its own beside it,
 // made new (O_EXCL: no link is followed, no two writers share one), are flushed, and the
