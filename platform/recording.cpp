@@ -537,11 +537,19 @@ std::function<double(double, double)> SessionReplay::pollEnd(std::uint64_t bound
     return {};
 }
 
-bool SessionReplay::pending(double now_s) const {
+bool SessionReplay::pending(double now_s) {
+    // Asked at every key poll: the next input is looked for again only once it is taken.
     const auto& entries = recording_.entries;
-    for (std::size_t i = next_; i < entries.size(); ++i)
-        if (entries[i].kind == Recording::Entry::Kind::input) return std::strtod(entries[i].time.c_str(), nullptr) >= now_s;
-    return false;
+    if (nextInput_ < next_ || nextInput_ == SIZE_MAX) {
+        nextInput_ = next_;
+        while (nextInput_ < entries.size() && entries[nextInput_].kind != Recording::Entry::Kind::input) ++nextInput_;
+        nextInputTime_s_ = nextInput_ < entries.size() ? std::strtod(entries[nextInput_].time.c_str(), nullptr) : -1;
+    }
+    if (nextInput_ < entries.size()) return nextInputTime_s_ >= now_s;
+    // A run the driver's time-out ended is waited out to its recorded end, where
+    // timedOutBy() ends the replay, rather than by this run's own idle limit.
+    const Recording::Entry& last = entries.empty() ? Recording::Entry{} : entries.back();
+    return recording_.complete && last.exitCode == kTimedOutExitCode && std::strtod(last.time.c_str(), nullptr) >= now_s;
 }
 
 bool SessionReplay::timedOutBy(std::uint64_t boundary) const {

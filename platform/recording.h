@@ -160,8 +160,9 @@ public:
     // Called by the Pc at every boundary; may throw QuitRequested (a recorded quit).
     void boundary(Pc& machine, std::uint64_t boundary);
     // True while an input is still to come that the program, at now_s, can yet take as
-    // recorded; once its time has passed the replay can no longer match it.
-    bool pending(double now_s) const;
+    // recorded (once its time has passed the replay can no longer match it), or the end of
+    // a run that timed out.
+    bool pending(double now_s);
     // True when the inputs are spent and the recorded run ended at this boundary (or
     // before), where it was waiting for a key: the headless driver's time-out.
     bool timedOutBy(std::uint64_t boundary) const;
@@ -181,6 +182,8 @@ private:
     Recording recording_;
     std::size_t next_ = 0;
     std::size_t checkedUpTo_ = SIZE_MAX;  // of a recording cut short: the entries the run reached
+    std::size_t nextInput_ = SIZE_MAX;    // the next input entry at or after next_, once looked for
+    double nextInputTime_s_ = -1;
     std::string mismatch_;
     std::function<std::string()> probe_;
     int checks_ = 0;

@@ -436,6 +436,14 @@ TEST(Recording, TheReplaysCopyGoesOnEveryWayOut) {
         EXPECT_EQ(r.exitCode, 2) << r.errors;
         EXPECT_EQ(zarvoni::testing::entriesIn(temporary.path()), 0u);
     }
+    {
+        // The copy inside the program's own directory: its files are still the copy's.
+        std::filesystem::create_directory(dir.file("tmp"));
+        OwnTemporaryFolder inside(dir.file("tmp"));
+        auto r = dir.run("", {"--script", dir.file("session.txt"), "--verify"});
+        EXPECT_EQ(r.exitCode, 0) << r.errors << r.screen;
+        EXPECT_EQ(zarvoni::testing::entriesIn(dir.file("tmp")), 0u);
+    }
     OwnTemporaryFolder nowhere(temporary.file("not-there"));
     auto r = dir.run("", {"--script", dir.file("session.txt"), "--verify"});
     EXPECT_EQ(r.exitCode, 1) << r.errors;
