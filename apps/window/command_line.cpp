@@ -128,10 +128,10 @@ std::string usageText(std::string_view program) {
             "full screen, Ctrl+Plus and Ctrl+Minus the volume, PrintScreen a screenshot\n"
             "(into the pictures folder, else the home folder). zarvoni-headless --script FILE\n"
             "--verify replays a recording and says whether it matched.\n\n"
-            "Exit codes: the program's own (0 at its normal end, 3 for a refused configuration\n"
-            "file or changed data files); 1 when the window cannot open or a replay's copy\n"
-            "cannot be made; 2 for a bad command line or a damaged recording; 74 when the\n"
-            "recording (--record) could not be written to its end.\n";
+            "Exit codes: the program's own (0 at its normal end, 3 for a refused\n"
+            "configuration file or changed data files); 1 when the window cannot open or a\n"
+            "replay's copy cannot be made; 2 for a bad command line or a damaged recording;\n"
+            "74 when the recording (--record) could not be written to its end.\n";
     return text;
 }
 
