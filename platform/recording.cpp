@@ -237,7 +237,7 @@ bool isRecording(const std::string& text) {
     for (std::string line; std::getline(in, line);) {
         std::vector<std::string> w = words(line);
         if (w.empty() || w[0][0] == '#') continue;
-        return w.size() == 2 && w[0] == "recording" && w[1] == "1";
+        return w.size() == 2 && w[0] == "recording";
     }
     return false;
 }
@@ -261,7 +261,11 @@ std::string parseLines(const std::string& text, Recording& out, int& failedLine)
         std::vector<std::string> w = words(line);
         if (w.empty() || w[0][0] == '#') continue;
         if (!headerSeen) {
-            if (w.size() != 2 || w[0] != "recording" || w[1] != "1") return bad("not a Zarvoni recording (it starts with \"recording 1\")");
+            const std::string current = std::to_string(kRecordingVersion);
+            if (w.size() == 2 && w[0] == "recording" && w[1] == "1")
+                return bad("recording 1 is from an earlier Zarvoni, whose window kept another time: record it again");
+            if (w.size() != 2 || w[0] != "recording" || w[1] != current)
+                return bad("not a Zarvoni recording (it starts with \"recording " + current + "\")");
             headerSeen = true;
             continue;
         }
@@ -455,7 +459,7 @@ void SessionRecorder::writeStart(const RecordingStart& s) {
     char tod[32];
     std::snprintf(tod, sizeof tod, "%.3f", s.timeOfDay_s);
     write("# A Zarvoni session. Replay: zarvoni-headless --script FILE --verify");
-    write("recording 1");
+    write("recording " + std::to_string(kRecordingVersion));
     write(std::string("start time-of-day ") + tod);
     write("start date " + s.date);
     write("start seed " + std::to_string(s.seed));

@@ -6,7 +6,7 @@
 // time then; a replay hands it over at the same boundary. The file is plain text in the
 // headless script's words, one line each, written as the run goes:
 //
-//   recording 1
+//   recording 2
 //   start time-of-day 43200.000        seconds since midnight when the machine started
 //   start date 2026-12-22              the host's date then (the program reads no date)
 //   start seed 43200                   what the start-up seeds the random source with
@@ -93,7 +93,10 @@ std::optional<Adapter> adapterByName(const std::string& name);
 const char* nameOfMouse(MouseDriver m);
 std::optional<MouseDriver> mouseByName(const std::string& name);
 
-// True when the text's first line that is not a comment is "recording 1".
+// The version a recording's first line gives. 2: the window's key polls end where the
+// headless quantum's would, and its tick reads cost their quantum (1 replays otherwise).
+constexpr int kRecordingVersion = 2;
+// True when the text's first line that is not a comment is "recording" and a version.
 bool isRecording(const std::string& text);
 // Returns "" or "line N: why" for a file that is not a recording or a damaged one.
 std::string parseRecording(const std::string& text, Recording& out);

@@ -29,11 +29,13 @@ void usage() {
                  "usage: zarvoni-headless [--script FILE|-] [--tones FILE] [--screen FILE] [--final-shot FILE.png]\n"
                  "                        [--time-of-day SECONDS] [--adapter vga|ega|cga|hercules|mda]\n"
                  "                        [--mouse none|iret|present|zero] [--idle-limit SECONDS]\n"
-                 "                        [--record FILE] [--verify]\n"
+                 "                        [--key-poll quantum|window] [--record FILE] [--verify]\n"
                  "Script steps, one a line: key NAME|CHAR, text UTF-8, wait SECONDS, idle, shot FILE.png,\n"
                  "mouse X Y BUTTONS. The exit code is the program's; 124 if it waited for a key after the\n"
                  "script ended; 2 for a bad option, script step or recording; 74 when an output\n"
                  "(--record, --tones, --screen, --final-shot, a shot step) could not be written.\n"
+                 "--key-poll window runs the program on the window's rule: a run of empty key polls taken as\n"
+                 "one, the program's time exactly as with the quantum (the default).\n"
                  "A recording (--record FILE) given as the script is replayed as fast as it goes;\n"
                  "its start sets the machine. --verify compares the replay with the recording's checks and\n"
                  "says whether it matched: exit code 0 if it did, 1 if not. --record FILE writes this run\n"
@@ -111,6 +113,12 @@ int run(int argc, char** argv) {
         } else if (a == "--idle-limit") options.idleLimit_s = secondsOption(a, next(), HeadlessBackend::kSecondsPerDay);
         else if (a == "--adapter") adapter = choice(a, next(), adapterByName);
         else if (a == "--mouse") mouse = choice(a, next(), mouseByName);
+        else if (a == "--key-poll") {
+            std::string rule = next();
+            if (rule == "window") options.keyPollRule = EmulatedClock::KeyPollRule::window;
+            else if (rule == "quantum") options.keyPollRule = EmulatedClock::KeyPollRule::quantum;
+            else refuse("--key-poll needs quantum or window, not '" + rule + "'");
+        }
         else if (a == "--help" || a == "-h") { usage(); return 0; }
         else refuse("unknown option '" + a + "'");
     }

@@ -96,6 +96,16 @@ int main(int argc, char** argv) {
     Pc machine(*backend, adapter);
     PcScope scope(machine);
     machine.installMouse(mouse);
+    // For bench/window_pace.sh: each changed picture's moment on the host's clock and on the
+    // program's clock, on standard error.
+    if (const char* log = std::getenv("ZARVONI_FRAME_LOG"); log && *log) {
+        backend->watchFrames([&machine, shown = std::uint32_t{0}](double host_s, double program_s) mutable {
+            std::uint32_t crc = screenCrc(machine);
+            if (crc == shown) return;
+            shown = crc;
+            std::fprintf(stderr, "zarvoni-frame %.6f %.6f %08X\n", host_s, program_s, static_cast<unsigned>(crc));
+        });
+    }
     if (recording)
         recorder.writeStart(recordingStartOf(machine, backend->timeOfDayAtStart_s(), backend->quanta()));
     beginSession(machine, recording, replay.get());

@@ -18,7 +18,9 @@ if [ "$1" = "--inside" ]; then
     # Under xvfb-run: args | expected width x height of the window's inside.
     program=$2 work=$3
     # A window manager of the EWMH kind, as every desktop has: it carries out full screen.
-    evilwm >/dev/null 2>&1 &
+    # Its own font would need the X server to have Helvetica; the server's built-in fixed
+    # font is there on every machine.
+    evilwm -fn fixed >/dev/null 2>&1 &
     wm=$!
     sleep 0.5
     start() {  # ARGS...: starts the program, waits for its window
