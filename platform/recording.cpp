@@ -309,6 +309,11 @@ std::string parseLines(const std::string& text, Recording& out, int& failedLine)
                     return bad("directory needs an absolute path ending in '/' in hex, printable, at most " +
                                std::to_string(Recording::kMostDirectoryBytes) + " bytes");
                 s.directory = v;
+            } else if (w[1] == "language") {
+                // Which languages there are is the program's to say; here only the code's form.
+                if (v.empty() || v.size() > 8 || v.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
+                    return bad("language needs a language code (el, en)");
+                s.language = v;
             } else {
                 return bad("unknown start value '" + shortQuote(w[1]) + "'");
             }
@@ -469,6 +474,7 @@ void SessionRecorder::writeStart(const RecordingStart& s) {
     write("start key-poll " + (window ? std::string("window") : formatTime(s.quanta.keyPoll_s)));
     write("start config " + s.config);
     if (!s.directory.empty()) write("start directory " + s.directory);
+    write("start language " + s.language);
 }
 
 void SessionRecorder::input(std::uint64_t boundary, double t_s, const RecordedInput& in) {

@@ -15,6 +15,7 @@
 //   start key-poll window              window (the window's rule) or a quantum in seconds
 //   start config 56342E300D0A…         ZARVONI.CFG's bytes in hex at the start, or none
 //   start directory 2F6F70742F…        the program's directory in hex (its messages show it)
+//   start language en                  the language the program speaks (none written: el)
 //   at 1532 3.214286 key enter         key NAME | key code ASCII SCAN
 //   at 1540 3.300000 text ν            one typed character
 //   at 1600 3.400000 mouse 320 200 1   the pointer (driver pixels) and the buttons
@@ -60,6 +61,7 @@ struct RecordingStart {
     EmulatedClock::Quanta quanta{};
     std::string config = "none";  // hex
     std::string directory;        // the program's directory, in hex; empty: not recorded
+    std::string language = "el";  // its code; which codes there are is the program's to say
 };
 
 struct Recording {

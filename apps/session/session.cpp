@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "machine/machine_state.h"
@@ -159,6 +160,14 @@ std::string ReplayDirectory::prepare(const RecordingStart& start) {
     return "";
 }
 
+std::string recordingLanguage(const RecordingStart& start, Language& language) {
+    std::optional<Language> l = languageByCode(start.language);
+    if (!l) return "the recording's language '" + start.language + "' is not one this program speaks (" +
+                   std::string(languageCodesText()) + ")";
+    language = *l;
+    return "";
+}
+
 RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, const EmulatedClock::Quanta& quanta) {
     RecordingStart s;
     s.timeOfDay_s = timeOfDay_s;
@@ -168,6 +177,7 @@ RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, const EmulatedC
     s.mouse = machine.mouseDriver();
     s.quanta = quanta;
     s.directory = hexOf(getProgramDirectory());
+    s.language = codeOfLanguage(currentLanguage());
     // As the program will find it; not a regular file (a FIFO is never waited on), it is none.
     std::string bytes;
     if (readWholeFile(hostPathOf(getProgramDirectory() + kConfigurationFile), 1u << 20, bytes).empty())

@@ -5,12 +5,14 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 
 #include "apps/web/web_backend.h"
 #include "dos/host.h"
 #include "platform/pc.h"
 #include "startup/program.h"
+#include "ui/texts.h"
 
 using namespace zarvoni;
 
@@ -33,7 +35,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zarvoni_render_audio(float* out, int count)
         for (int i = 0; i < count; ++i) out[i] = 0;
 }
 
-int main() {
+namespace {
+
+// The page gives the language as "--language CODE" (its switch, ?lang=); anything else is Greek.
+Language languageOf(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--language")
+            if (std::optional<Language> l = languageByCode(argv[i + 1])) return *l;
+    return kDefaultLanguage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     // Emscripten starts a program with the umask 0777, which would create every file without
     // any permission (unreadable after a reload); a login shell's 022 is what files expect.
     umask(022);
@@ -47,6 +61,7 @@ int main() {
         Pc machine(backend, Adapter::vga);
         PcScope scope(machine);
         machine.installMouse(MouseDriver::present);
+        chooseLanguage(languageOf(argc, argv));
         try {
             code = runProgram();
         } catch (const QuitRequested&) {

@@ -6,6 +6,43 @@
   var programFile = programDir + '/zarvoni.wasm';
   var canvas = document.getElementById('screen');
   var status = document.getElementById('status');
+
+  // The language the program speaks: the address's ?lang=, else the one chosen last in this
+  // browser, else Greek. The switch starts the program again in the other language.
+  var pageTexts = {
+    el: {fullScreen: 'Πλήρης οθόνη', loading: 'Φόρτωση…', again: 'Από την αρχή',
+         notLoaded: 'Το πρόγραμμα δεν φορτώθηκε: ', error: 'Σφάλμα: ', guide: 'Πώς παίζεται',
+         forget: 'Σβήσιμο των ρυθμίσεων',
+         forgetAsk: 'Να σβηστεί το ZARVONI.CFG που κρατά αυτός ο browser; ' +
+                    'Στην επόμενη αρχή το παιχνίδι θα ρωτήσει για νέο με τις αρχικές ρυθμίσεις.'},
+    en: {fullScreen: 'Full screen', loading: 'Loading…', again: 'Start again',
+         notLoaded: 'The program did not load: ', error: 'Error: ', guide: 'How to play',
+         forget: 'Delete the settings',
+         forgetAsk: 'Delete the ZARVONI.CFG that this browser keeps? ' +
+                    'At the next start the game asks to create a new one with the defaults.'},
+  };
+  var storedLanguage = null;
+  try { storedLanguage = localStorage.getItem('zarvoni-language'); } catch (e) {}
+  var asked = new URLSearchParams(location.search).get('lang');
+  var language = pageTexts[asked] ? asked : pageTexts[storedLanguage] ? storedLanguage : 'el';
+  var words = pageTexts[language];
+  function remember(code) { try { localStorage.setItem('zarvoni-language', code); } catch (e) {} }
+  if (asked == language) remember(language);
+  document.documentElement.lang = language;
+  document.querySelectorAll('#guide [lang]').forEach(function(e) { e.hidden = e.lang != language; });
+  document.getElementById('full-screen').textContent = words.fullScreen;
+  document.getElementById('again').textContent = words.again;
+  document.getElementById('forget').textContent = words.forget;
+  document.getElementById('guide-title').textContent = words.guide;
+  status.textContent = words.loading;
+  var languageSwitch = document.getElementById('language');
+  languageSwitch.value = language;
+  languageSwitch.addEventListener('change', function() {
+    remember(languageSwitch.value);
+    var address = new URL(location.href);
+    address.searchParams.set('lang', languageSwitch.value);
+    location.assign(address.href);
+  });
   var z = Module.zarvoni = {
     canvas: canvas,
     context: null,
@@ -25,6 +62,7 @@
     saveAgain: false,
     whenSaved: [],
     moduleBytes: null,
+    language: language,
   };
 
   // One turn of the event loop, without the minimum delay of nested timers.
@@ -158,8 +196,7 @@
   };
   document.getElementById('again').addEventListener('click', function() { location.reload(); });
   document.getElementById('forget').addEventListener('click', function() {
-    if (!window.confirm('Να σβηστεί το ZARVONI.CFG που κρατά αυτός ο browser; ' +
-                        'Στην επόμενη αρχή το παιχνίδι θα ρωτήσει για νέο με τις αρχικές ρυθμίσεις.')) return;
+    if (!window.confirm(words.forgetAsk)) return;
     try { FS.unlink(configFile); } catch (e) {}
     z.saveDisk();
     z.afterSaving(function() { location.reload(); });
@@ -176,7 +213,7 @@
     }).then(function(result) {
       receive(result.instance, result.module);
     }).catch(function(e) {
-      status.textContent = 'Το πρόγραμμα δεν φορτώθηκε: ' + e;
+      status.textContent = words.notLoaded + e;
     });
     return {};
   };
@@ -188,8 +225,8 @@
       if (error) console.error('zarvoni: no stored files in this browser', error);
       placeFiles();
       canvas.focus();
-      callMain([]);
+      callMain(['--language', language]);
     });
   };
-  Module.onAbort = function(what) { status.textContent = 'Σφάλμα: ' + what; };
+  Module.onAbort = function(what) { status.textContent = words.error + what; };
 })();

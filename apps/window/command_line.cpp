@@ -58,6 +58,12 @@ constexpr OptionSpec kOptions[] = {
          else return "option '--scaling' needs sharp or smooth, not '" + std::string(v) + "'";
          return std::string();
      }},
+    {"--language", "CODE", "the game's language: el (Greek, the default) or en",
+     [](CommandLine& o, std::string_view v) {
+         o.language = languageByCode(v);
+         if (o.language) return std::string();
+         return "option '--language' needs " + std::string(languageCodesText()) + ", not '" + std::string(v) + "'";
+     }},
     {"--record", "FILE", "record the session into FILE, to replay it later exactly",
      [](CommandLine& o, std::string_view v) {
          o.recordPath = v;
@@ -122,12 +128,14 @@ std::string usageText(std::string_view program) {
         else left += "  ";
         text += left + std::string(spec.help) + "\n";
     }
-    text += "\nThe window's size and place, full screen, the volume and the scaling are\n"
-            "remembered in $XDG_CONFIG_HOME/zarvoni/window.conf (~/.config/zarvoni/); an\n"
-            "option given here holds for this run only. Keys besides the game's: Alt+Enter\n"
-            "full screen, Ctrl+Plus and Ctrl+Minus the volume, PrintScreen a screenshot\n"
-            "(into the pictures folder, else the home folder). zarvoni-headless --script FILE\n"
-            "--verify replays a recording and says whether it matched.\n\n"
+    text += "\nThe window's size and place, full screen, the volume, the scaling and the\n"
+            "language are remembered in $XDG_CONFIG_HOME/zarvoni/window.conf\n"
+            "(~/.config/zarvoni/); an option given here holds for this run only, except\n"
+            "--language, which holds until another is given. Keys besides the game's:\n"
+            "Alt+Enter full screen, Ctrl+Plus and Ctrl+Minus the volume, PrintScreen a\n"
+            "screenshot (into the pictures folder, else the home folder).\n"
+            "zarvoni-headless --script FILE --verify replays a recording and says whether it\n"
+            "matched.\n\n"
             "Exit codes: the program's own (0 at its normal end, 3 for a refused\n"
             "configuration file or changed data files); 1 when the window cannot open or a\n"
             "replay's copy cannot be made; 2 for a bad command line or a damaged recording;\n"

@@ -45,12 +45,14 @@ int main(int argc, char** argv) {
     WindowOptions started = withCommandLine(remembered, command.options);
     // A recording to replay is read whole, and a damaged one refused, before the window opens.
     std::unique_ptr<SessionReplay> replay;
+    Language language = started.language;  // a replay speaks its recording's
     if (!command.options.replayPath.empty()) {
         const std::string& path = command.options.replayPath;
         std::string text;
         std::string error = readWholeFile(path, Recording::kMostBytes, text);
         Recording recording;
         error = !error.empty() ? "cannot read it: " + error : parseRecording(text, recording);
+        if (error.empty()) error = recordingLanguage(recording.start, language);
         if (!error.empty()) {
             std::fprintf(stderr, "zarvoni: %s: %s\n", path.c_str(), error.c_str());
             return kBadCommandLineExitCode;
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
     }
     // As the window really opened (a size too large for the desktop made smaller).
     WindowOptions opened = backend->options();
+    opened.language = started.language;  // the program's, not the window's
     Adapter adapter = Adapter::vga;
     MouseDriver mouse = MouseDriver::present;
     // A replay plays on the recording's machine, in a copy of the program's directory with
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
     Pc machine(*backend, adapter);
     PcScope scope(machine);
     machine.installMouse(mouse);
+    chooseLanguage(language);
     // For bench/window_pace.sh: each changed picture's moment on the host's clock and on the
     // program's clock, on standard error.
     if (const char* log = std::getenv("ZARVONI_FRAME_LOG"); log && *log) {
@@ -121,7 +125,9 @@ int main(int argc, char** argv) {
     std::string screen = machine.textScreenUtf8();
     std::fwrite(screen.data(), 1, screen.size(), stdout);
     std::fflush(stdout);
-    WindowOptions remember = optionsToRemember(remembered, opened, backend->options(), command.options);
+    WindowOptions ended = backend->options();
+    ended.language = started.language;
+    WindowOptions remember = optionsToRemember(remembered, opened, ended, command.options);
     if (!keepTheFile && remember != remembered && !saveWindowOptions(optionsPath, remember, message))
         std::fprintf(stderr, "%s\n", message.c_str());
     if (recording && !recorder.error().empty()) {
