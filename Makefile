@@ -2,11 +2,12 @@
 # it for the browser into build-web/ (`make web-serve` serves that folder on 127.0.0.1), `make
 # test` builds everything and runs every test (a normal build, then a build under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the browser build for its test in a real
-# browser). Each installs the Debian packages it needs first: the game's alone, those and the
-# web build's, or all of them with the tests' tools.
+# browser; the fuzz targets are built, not run). Each installs the Debian packages it needs
+# first: the game's alone, those and the web build's, or all of them with the tests' tools.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 WASM_BUILD ?= build-wasm
 WEB_DIR ?= $(CURDIR)/build-web
@@ -17,7 +18,7 @@ EMSDK_ENV = NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 
 PREFIX ?= /usr/local
 
-.PHONY: run test deps deps-web deps-all game build build-asan web web-serve bench install uninstall package clean format
+.PHONY: run test deps deps-web deps-all game build build-asan fuzz web web-serve bench install uninstall package clean format
 
 deps:
 	@scripts/install-deps.sh game
@@ -44,6 +45,12 @@ build-asan: deps-all
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVONI_SANITIZE=ON -DZARVONI_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The libFuzzer targets (fuzz/), built with Debian's clang under ASan and UBSan; the tests
+# only build them, a run is by hand (ARCHITECTURE.md).
+fuzz: deps-all
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVONI_FUZZ=ON -DZARVONI_WINDOW=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
 # The browser build: the fonts and the module's sum come from tools built for this machine
 # (in a build of their own, so the other builds keep their settings).
 web: deps-web
@@ -57,7 +64,7 @@ web-serve: web
 	@echo "Zarvoni in the browser: http://127.0.0.1:$(WEB_PORT)/"
 	cd $(WEB_DIR) && /usr/bin/python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
-test: build build-asan web
+test: build build-asan web fuzz
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --timeout 900
@@ -84,4 +91,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WASM_BUILD) $(WASM_BUILD)-tools $(WEB_DIR)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WASM_BUILD) $(WASM_BUILD)-tools $(WEB_DIR)

@@ -1,7 +1,7 @@
 # Stores the self-check sum in each program right after it is linked, so a fresh build
 # passes its own check. The stamping tool runs on the build machine.
 add_executable(zarvoni-stamp ${CMAKE_SOURCE_DIR}/integrity/tools/stamp.cpp ${CMAKE_SOURCE_DIR}/formats/crc32.cpp
-  ${CMAKE_SOURCE_DIR}/dos/whole_file.cpp)
+  ${CMAKE_SOURCE_DIR}/platform/whole_file.cpp)
 target_include_directories(zarvoni-stamp PRIVATE ${CMAKE_SOURCE_DIR})
 set_target_properties(zarvoni-stamp PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "dos/host.h"
-#include "dos/whole_file.h"
+#include "platform/whole_file.h"
 #include "platform/errors.h"
 #include "platform/run_state.h"
 
@@ -524,24 +524,23 @@ void ByteFile::writeAt(std::int64_t position, std::string_view bytes) {
 
 namespace {
 
-// What stands under a name that is about to be replaced: only a regular file is replaced
-// as itself (keeping its mode and owner); a symbolic link is replaced by a regular file of
-// its own and what it points at is left alone; nothing else is ever written.
+// What stands under a name that is about to be replaced, by the rule of the host's whole
+// files (platform/whole_file.h): a regular file is replaced as itself (keeping its mode and
+// owner), a link by a file of its own, and nothing else is ever written.
 struct Replaced {
     bool keepsMode = false;
     struct stat old {};
 };
 
-Replaced replacedEntry(const std::string& path) {
+Replaced replacedOrThrow(const std::string& path) {
     Replaced r;
-    if (lstat(path.c_str(), &r.old) != 0) {
-        if (errno != ENOENT) throwFileError(errno, "cannot replace", path);
-        return r;
-    }
-    if (S_ISREG(r.old.st_mode)) {
-        r.keepsMode = true;
-    } else if (!S_ISLNK(r.old.st_mode)) {
-        throw RuntimeError(errorCode::pathFileAccess, "not a regular file: " + path);
+    switch (replacedEntry(path, r.old)) {
+        case ReplacedEntry::unknown: throwFileError(errno, "cannot replace", path);
+        case ReplacedEntry::directory:
+        case ReplacedEntry::other: throw RuntimeError(errorCode::pathFileAccess, "not a regular file: " + path);
+        case ReplacedEntry::file: r.keepsMode = true; break;
+        case ReplacedEntry::nothing:
+        case ReplacedEntry::link: break;
     }
     return r;
 }
@@ -654,15 +653,8 @@ private:
 
 void replaceFileAtomically(std::string_view name, std::string_view contents) {
     const std::string path = resolveFileName(dosName(name));
-    const Replaced entry = replacedEntry(path);
-    mode_t mode;
-    if (entry.keepsMode) {
-        mode = entry.old.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
+    const Replaced entry = replacedOrThrow(path);
+    const mode_t mode = WholeFileMode::asCreated(0666).orKept().bitsFor(entry.keepsMode ? &entry.old : nullptr);
 
     const std::string dir = folderOf(path);
     const std::string base = path.substr(path.find_last_of('/') + 1);
@@ -711,7 +703,7 @@ void onReplacementStep(std::function<void(ReplacementStep)> hook) { replacementH
 
 void requireReplaceable(std::string_view name) {
     const std::string path = resolveFileName(dosName(name));
-    const Replaced entry = replacedEntry(path);
+    const Replaced entry = replacedOrThrow(path);
     // A file without any write permission is marked read-only, as DOS's attribute, even for
     // the one user whom the permissions do not stop. A link has no mark of its own: it is
     // replaced, never written through.

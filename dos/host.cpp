@@ -8,6 +8,7 @@ namespace {
 std::string overridePath;
 std::string shownDirectory;
 std::function<void()> replacedHook;
+constexpr const char* kNowhere = ".outside-the-replay";
 }
 
 std::string runningProgramPath() {
@@ -42,8 +43,14 @@ std::string getProgramDirectory() {
 void showProgramDirectoryAs(const std::string& directory) { shownDirectory = directory; }
 
 std::string hostPathOf(const std::string& path) {
-    if (shownDirectory.empty() || path.compare(0, shownDirectory.size(), shownDirectory) != 0) return path;
-    return programDirectoryOf(runningProgramPath()) + path.substr(shownDirectory.size());
+    if (shownDirectory.empty()) return path;
+    // The copy first: it may lie inside the shown directory (a $TMPDIR there).
+    const std::string here = programDirectoryOf(runningProgramPath());
+    if (!here.empty() && path.compare(0, here.size(), here) == 0) return path;
+    if (path.compare(0, shownDirectory.size(), shownDirectory) == 0) return here + path.substr(shownDirectory.size());
+    // A replay keeps to its copy: any other name is one of a folder that is not there, so
+    // nothing outside is read, made or removed.
+    return here + kNowhere + "/" + path.substr(path.find_last_of('/') + 1);
 }
 
 }  // namespace zarvoni

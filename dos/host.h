@@ -21,8 +21,8 @@ void fileReplaced();
 // The directory of the running program, ending in the separator: as the program is told it.
 std::string getProgramDirectory();
 // A replay: the program is told that it lives where the recorded run's program did (whose
-// directory its messages show), while its files are those beside the program that runs.
-// "" ends it.
+// directory its messages show), while its files are those beside the program that runs;
+// a name outside both is refused as one that is not there. "" ends it.
 void showProgramDirectoryAs(const std::string& directory);
 // A path as the program names it, as the host has it.
 std::string hostPathOf(const std::string& path);

@@ -64,4 +64,31 @@ std::string utf8ToCp737(std::string_view utf8) {
     return out;
 }
 
+std::string shortQuote(std::string_view text) {
+    constexpr std::size_t kMost = 40;
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size() && out.size() < kMost) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+        std::size_t start = i;
+        try {
+            if (length > 1) cp737detail::decodeUtf8(text.data(), text.size(), i);
+        } catch (const char*) {
+            length = 0;
+        }
+        if (length <= 1) {
+            out += c < 0x20 || c >= 0x7F ? '?' : static_cast<char>(c);
+            i = start + 1;
+        } else if (out.size() + length > kMost) {
+            break;
+        } else {
+            out.append(text.substr(start, length));
+            i = start + length;
+        }
+    }
+    if (i < text.size()) out += "...";
+    return out;
+}
+
 }  // namespace zarvoni

@@ -19,6 +19,10 @@ namespace zarvoni {
 // Unicode for each of the 256 bytes, as a VGA shows them (so 0x01 is ☺ and 0x7F is ⌂).
 extern const std::array<char32_t, 256> cp737ToUnicode;
 
+// A short, printable piece of a text from outside, for a message that quotes it: at most
+// 40 bytes (whole UTF-8 characters), control characters as '?', "..." when cut.
+std::string shortQuote(std::string_view text);
+
 namespace cp737detail {
 
 // The table again, as a constexpr copy that the compile-time converter can read.

@@ -111,7 +111,7 @@ std::string HeadlessBackend::parseLine(std::string line, int number, std::deque<
         if (!validUtf8(rest)) return bad("key is not UTF-8");
         std::size_t i = 0;
         s.unicode = cp737detail::decodeUtf8(rest.data(), rest.size(), i);
-        if (i != rest.size()) return bad("unknown key '" + rest + "'");
+        if (i != rest.size()) return bad("unknown key '" + shortQuote(rest) + "'");
         out.push_back(s);
     } else if (verb == "text") {
         if (!validUtf8(rest)) return bad("text is not UTF-8");
@@ -122,13 +122,13 @@ std::string HeadlessBackend::parseLine(std::string line, int number, std::deque<
     } else if (verb == "wait") {
         s.kind = Step::Kind::wait;
         std::optional<double> seconds = parseSeconds(rest);
-        if (!seconds) return bad("wait needs seconds from 0 to 86400, not '" + rest + "'");
+        if (!seconds) return bad("wait needs seconds from 0 to 86400, not '" + shortQuote(rest) + "'");
         s.seconds = *seconds;
         out.push_back(s);
     } else if (verb == "at") {
         s.kind = Step::Kind::at;
         std::optional<double> seconds = parseSeconds(rest);
-        if (!seconds) return bad("at needs seconds from 0 to 86400, not '" + rest + "'");
+        if (!seconds) return bad("at needs seconds from 0 to 86400, not '" + shortQuote(rest) + "'");
         s.seconds = *seconds;
         out.push_back(s);
     } else if (verb == "idle") {
@@ -145,7 +145,7 @@ std::string HeadlessBackend::parseLine(std::string line, int number, std::deque<
         if (!(args >> s.x >> s.y >> s.buttons)) return bad("mouse needs x y buttons");
         out.push_back(s);
     } else {
-        return bad("unknown step '" + verb + "'");
+        return bad("unknown step '" + shortQuote(verb) + "'");
     }
     return "";
 }
@@ -229,7 +229,10 @@ void HeadlessBackend::runScript(bool programIdle) {
                 action();
                 continue;
             }
-            case Step::Kind::shot: writeScreenshot(s.path); break;
+            case Step::Kind::shot:
+                if (std::string why = writeScreenshot(s.path); !why.empty() && outputError_.empty())
+                    outputError_ = "cannot write " + s.path + ": " + why;
+                break;
             case Step::Kind::mouse:
                 pc_->mouseMoved(s.x, s.y);
                 pc_->mouseButtons(s.buttons);
@@ -255,6 +258,8 @@ void HeadlessBackend::idle(IdleKind kind) {
             }
             clock_.poll(kind, waits);
             double now = clock_.now_s();
+            // A replay ends where its recorded run gave up waiting.
+            if (pc_ && pc_->replayTimedOut()) throw ScriptExhausted{now};
             // A replay still to come counts as script: the player may pause for long.
             if (script_.empty() && !(pc_ && pc_->replayPending())) {
                 if (idleSince_s_ < 0) idleSince_s_ = now;

@@ -46,6 +46,8 @@ public:
     void waitForIdle();                         // until the program polls an empty keyboard
     void call(std::function<void()> action);    // runs inside the program, at a boundary
     bool scriptDone() const { return script_.empty(); }
+    // "" or the first screenshot of the script that could not be written, and why.
+    const std::string& outputError() const { return outputError_; }
 
     // Parses a script text: one step a line — `key enter|esc|tab|backspace|space|up|down|
     // left|right|home|end|insert|delete|f1..f10|<char>`, `text <utf-8>`, `wait <seconds>`,
@@ -112,6 +114,7 @@ private:
     bool inScript_ = false;
     ToneSchedule schedule_;
     std::vector<ToneRecord> toneLog_;
+    std::string outputError_;
 };
 
 }  // namespace zarvoni

@@ -115,7 +115,8 @@ ProgramWaits Pc::waits() {
     return w;
 }
 
-bool Pc::replayPending() const { return replay_ && replay_->pending(); }
+bool Pc::replayPending() { return replay_ && replay_->pending(now_s()); }
+bool Pc::replayTimedOut() const { return replay_ && replay_->timedOutBy(boundaries_); }
 
 void Pc::quitRequested() {
     if (recorder_) {

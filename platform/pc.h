@@ -160,7 +160,10 @@ public:
     std::uint64_t boundaries() const { return boundaries_; }
     void setRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
     void setReplay(SessionReplay* replay) { replay_ = replay; }
-    bool replayPending() const;
+    // A replay's input still to come (see SessionReplay::pending), and a replay whose
+    // recorded run timed out waiting for a key here.
+    bool replayPending();
+    bool replayTimedOut() const;
     // The window closed or the terminal interrupted: recorded, then the run ends.
     [[noreturn]] void quitRequested();
 

@@ -1,8 +1,11 @@
 #include "platform/recording.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/named_keys.h"
 #include "platform/pc.h"
+#include "platform/whole_file.h"
 
 namespace zarvoni {
 
@@ -99,7 +103,21 @@ bool decimal(const std::string& text, double& value) {
     char* end = nullptr;
     errno = 0;
     value = std::strtod(text.c_str(), &end);
-    return errno == 0 && end == text.c_str() + text.size() && value >= 0 && value < 1e12;
+    return errno == 0 && end == text.c_str() + text.size() && value >= 0 && value < Recording::kLatestTime_s;
+}
+
+bool upperHex(const std::string& text) { return text.find_first_not_of("0123456789ABCDEF") == std::string::npos; }
+
+// The program's directory as the recorded run's program was told it: an absolute path that
+// ends in its separator, printable, no longer than a path the host gives a program.
+bool soundDirectory(const std::string& hex) {
+    if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 2 * Recording::kMostDirectoryBytes || !upperHex(hex)) return false;
+    std::string path;
+    for (std::size_t i = 0; i < hex.size(); i += 2) path += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    if (path.front() != '/' || path.back() != '/') return false;
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7F) return false;
+    return true;
 }
 
 bool smallInt(const std::string& text, int low, int high, int& value) {
@@ -182,7 +200,7 @@ std::string parseInput(const std::string& step, RecordedInput& in) {
             in.scan = static_cast<std::uint8_t>(scan);
             return "";
         }
-        return "unknown key '" + rest + "'";
+        return "unknown key '" + shortQuote(rest) + "'";
     }
     if (verb == "text") {
         in.kind = RecordedInput::Kind::text;
@@ -211,7 +229,7 @@ std::string parseInput(const std::string& step, RecordedInput& in) {
         in.kind = RecordedInput::Kind::quit;
         return "";
     }
-    return "unknown input '" + step + "'";
+    return "unknown input '" + shortQuote(step) + "'";
 }
 
 bool isRecording(const std::string& text) {
@@ -224,15 +242,21 @@ bool isRecording(const std::string& text) {
     return false;
 }
 
-std::string parseRecording(const std::string& text, Recording& out) {
+namespace {
+
+std::string parseLines(const std::string& text, Recording& out, int& failedLine) {
     out = Recording{};
     std::istringstream in(text);
     int number = 0;
     bool headerSeen = false, timeOfDaySeen = false, seedSeen = false;
     std::uint64_t lastBoundary = 0;
+    double lastTime_s = 0;
     for (std::string line; std::getline(in, line);) {
         ++number;
-        auto bad = [&](const std::string& why) { return "line " + std::to_string(number) + ": " + why; };
+        auto bad = [&](const std::string& why) {
+            failedLine = number;
+            return "line " + std::to_string(number) + ": " + why;
+        };
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::vector<std::string> w = words(line);
         if (w.empty() || w[0][0] == '#') continue;
@@ -255,6 +279,7 @@ std::string parseRecording(const std::string& text, Recording& out) {
                 if (!decimal(v, s.timeOfDay_s) || s.timeOfDay_s >= 86400) return bad("time-of-day needs seconds since midnight");
                 timeOfDaySeen = true;
             } else if (w[1] == "date") {
+                if (v.size() > 32) return bad("date is too long");
                 s.date = v;
             } else if (w[1] == "seed") {
                 std::uint64_t seed = 0;
@@ -263,11 +288,11 @@ std::string parseRecording(const std::string& text, Recording& out) {
                 seedSeen = true;
             } else if (w[1] == "adapter") {
                 auto a = adapterByName(v);
-                if (!a) return bad("unknown adapter '" + v + "'");
+                if (!a) return bad("unknown adapter '" + shortQuote(v) + "'");
                 s.adapter = *a;
             } else if (w[1] == "mouse") {
                 auto m = mouseByName(v);
-                if (!m) return bad("unknown mouse '" + v + "'");
+                if (!m) return bad("unknown mouse '" + shortQuote(v) + "'");
                 s.mouse = *m;
             } else if (w[1] == "key-poll") {
                 bool window = v == "window";
@@ -275,12 +300,14 @@ std::string parseRecording(const std::string& text, Recording& out) {
                 if (!window && (!decimal(v, s.quanta.keyPoll_s) || s.quanta.keyPoll_s <= 0 || s.quanta.keyPoll_s > 1))
                     return bad("key-poll needs 'window' or seconds");
             } else if (w[1] == "config") {
-                if (v != "none" && (v.size() % 2 != 0 || v.size() > 2 * 4096 || v.find_first_not_of("0123456789ABCDEF") != std::string::npos))
-                    return bad("config needs the file's bytes in hex, or none");
+                if (v != "none" && (v.size() % 2 != 0 || v.size() > 2 * Recording::kMostConfigBytes || !upperHex(v)))
+                    return bad("config needs the file's bytes in hex (at most " + std::to_string(Recording::kMostConfigBytes) +
+                               "), or none");
                 s.config = v;
             } else if (w[1] == "directory") {
-                if (v.size() % 2 != 0 || v.size() > 2 * 4096 || v.find_first_not_of("0123456789ABCDEF") != std::string::npos)
-                    return bad("directory needs its name's bytes in hex");
+                if (!soundDirectory(v))
+                    return bad("directory needs an absolute path ending in '/' in hex, printable, at most " +
+                               std::to_string(Recording::kMostDirectoryBytes) + " bytes");
                 s.directory = v;
             } else if (w[1] == "language") {
                 // Which languages there are is the program's to say; here only the code's form.
@@ -288,7 +315,7 @@ std::string parseRecording(const std::string& text, Recording& out) {
                     return bad("language needs a language code (el, en)");
                 s.language = v;
             } else {
-                return bad("unknown start value '" + w[1] + "'");
+                return bad("unknown start value '" + shortQuote(w[1]) + "'");
             }
             continue;
         }
@@ -298,11 +325,14 @@ std::string parseRecording(const std::string& text, Recording& out) {
         if (w[0] == "at") e.kind = Recording::Entry::Kind::input;
         else if (w[0] == "check") e.kind = Recording::Entry::Kind::check;
         else if (w[0] == "end") e.kind = Recording::Entry::Kind::end;
-        else return bad("unknown line '" + w[0] + "'");
+        else return bad("unknown line '" + shortQuote(w[0]) + "'");
         double t = 0;
         if (w.size() < 4 || !wholeNumber(w[1], e.boundary) || !decimal(w[2], t)) return bad(w[0] + " needs a boundary, a time and more");
+        if (e.boundary > Recording::kLatestBoundary) return bad("the boundary lies beyond any run's reach");
         if (e.boundary < lastBoundary) return bad("boundaries go backwards");
+        if (t < lastTime_s) return bad("times go backwards");
         lastBoundary = e.boundary;
+        lastTime_s = t;
         e.time = w[2];
         // What follows the time, as written (a text step keeps its character).
         std::string rest = afterWords(line, 3);
@@ -330,6 +360,22 @@ std::string parseRecording(const std::string& text, Recording& out) {
     return "";
 }
 
+}  // namespace
+
+std::string parseRecording(const std::string& text, Recording& out) {
+    int failedLine = 0;
+    std::string why = parseLines(text, out, failedLine);
+    // The writer ends every line: a last one without its end was cut by a full disk or a
+    // kill, and when it does not read, the recording is one cut short before it.
+    std::size_t lastEnd = text.rfind('\n');
+    if (!why.empty() && !text.empty() && text.back() != '\n' && lastEnd != std::string::npos &&
+        failedLine == 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(lastEnd) + 1, '\n'))) {
+        int again = 0;
+        if (parseLines(text.substr(0, lastEnd + 1), out, again).empty()) return "";
+    }
+    return why;
+}
+
 std::string formatTime(double t_s) {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%.6f", t_s);
@@ -354,36 +400,67 @@ std::string machineCheck(Pc& machine, const std::function<std::string()>& probe)
 // ---- the recorder --------------------------------------------------------------------------
 
 SessionRecorder::~SessionRecorder() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    // A file made for a session that never began goes again.
+    struct stat mine {}, there {};
+    if (created_ && !started_ && ::fstat(fd_, &mine) == 0 && ::lstat(path_.c_str(), &there) == 0 &&
+        mine.st_dev == there.st_dev && mine.st_ino == there.st_ino)
+        ::unlink(path_.c_str());
+    ::close(fd_);
 }
 
 std::string SessionRecorder::open(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) return "cannot write " + path + ": " + std::strerror(errno);
+    auto refused = [&](const std::string& why) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        return "cannot write " + path + ": " + why;
+    };
+    // Nothing is followed or waited on: no link, and a FIFO without a reader fails at once.
+    constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    fd_ = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+    created_ = fd_ >= 0;
+    if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path.c_str(), kFlags);
+    // ENXIO: a FIFO that nobody reads.
+    if (fd_ < 0)
+        return refused(errno == ELOOP   ? "it is a symbolic link, which is not written through"
+                       : errno == ENXIO ? "not a regular file"
+                                        : std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return refused(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return refused("not a regular file");
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
+        return refused(errno == EWOULDBLOCK ? "another run is recording into it" : std::strerror(errno));
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    path_ = path;
     return "";
 }
 
 void SessionRecorder::write(const std::string& line) {
-    if (fd_ < 0) return;
+    if (fd_ < 0 || !started_) return;
     // One write a line: a run killed at any moment leaves whole lines behind.
     std::string whole = line + "\n";
-    const char* p = whole.data();
-    std::size_t left = whole.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd_, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // A full disk ends the recording, not the game.
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    if (!writeEveryByte(fd_, whole.data(), whole.size(), written_)) {
+        // A full disk ends the recording, not the game; the torn line is taken back.
+        error_ = "cannot write " + path_ + ": " + std::strerror(errno) + "; the recording ends before it";
+        (void)!::ftruncate(fd_, written_);
+        ::close(fd_);
+        fd_ = -1;
+        return;
     }
+    written_ += static_cast<off_t>(whole.size());
 }
 
 void SessionRecorder::writeStart(const RecordingStart& s) {
+    if (fd_ < 0) return;
+    // The session begins: only now is an older file's content given up.
+    if (::ftruncate(fd_, 0) != 0) {
+        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    started_ = true;
+    written_ = 0;
     char tod[32];
     std::snprintf(tod, sizeof tod, "%.3f", s.timeOfDay_s);
     write("# A Zarvoni session. Check it: zarvoni --verify FILE; watch it: zarvoni --replay FILE");
@@ -415,7 +492,7 @@ void SessionRecorder::boundary(Pc& machine, std::uint64_t boundary, bool keyPoll
 void SessionRecorder::finish(Pc& machine, int exitCode) {
     write("end " + std::to_string(machine.boundaries()) + " " + formatTime(machine.now_s()) + " exit " +
           std::to_string(exitCode) + " " + machineCheck(machine, probe_));
-    if (fd_ >= 0) ::fsync(fd_);
+    if (fd_ >= 0 && ::fsync(fd_) != 0 && error_.empty()) error_ = "cannot write " + path_ + ": " + std::strerror(errno);
 }
 
 // ---- the replay ----------------------------------------------------------------------------
@@ -470,10 +547,42 @@ std::function<double(double, double)> SessionReplay::pollEnd(std::uint64_t bound
     return {};
 }
 
+bool SessionReplay::pending(double now_s) {
+    // Asked at every key poll: the next input is looked for again only once it is taken.
+    const auto& entries = recording_.entries;
+    if (nextInput_ < next_ || nextInput_ == SIZE_MAX) {
+        nextInput_ = next_;
+        while (nextInput_ < entries.size() && entries[nextInput_].kind != Recording::Entry::Kind::input) ++nextInput_;
+        nextInputTime_s_ = nextInput_ < entries.size() ? std::strtod(entries[nextInput_].time.c_str(), nullptr) : -1;
+    }
+    if (nextInput_ < entries.size()) return nextInputTime_s_ >= now_s;
+    // A run the driver's time-out ended is waited out to its recorded end, where
+    // timedOutBy() ends the replay, rather than by this run's own idle limit.
+    const Recording::Entry& last = entries.empty() ? Recording::Entry{} : entries.back();
+    return recording_.complete && last.exitCode == kTimedOutExitCode && std::strtod(last.time.c_str(), nullptr) >= now_s;
+}
+
+bool SessionReplay::timedOutBy(std::uint64_t boundary) const {
+    const auto& entries = recording_.entries;
+    if (next_ >= entries.size()) return false;
+    const Recording::Entry& e = entries[next_];
+    return e.kind == Recording::Entry::Kind::end && e.exitCode == kTimedOutExitCode && e.boundary <= boundary;
+}
+
 void SessionReplay::finish(Pc& machine, int exitCode) {
     const auto& entries = recording_.entries;
+    // A recording cut short whose inputs are spent: its checks after the point where this run
+    // stopped waiting are of a wait that was not recorded to its end.
+    const bool onlyChecksLeft = !recording_.complete && std::all_of(entries.begin() + static_cast<std::ptrdiff_t>(next_), entries.end(),
+                                                                    [](const Recording::Entry& e) { return e.kind == Recording::Entry::Kind::check; });
+    if (onlyChecksLeft) {
+        checkedUpTo_ = next_;
+        next_ = entries.size();
+        return;
+    }
     if (next_ < entries.size() && entries[next_].kind != Recording::Entry::Kind::end) {
-        differs(entries[next_], "the program ended before it took this input");
+        bool input = entries[next_].kind == Recording::Entry::Kind::input;
+        differs(entries[next_], input ? "the program ended before it took this input" : "the program ended before this check");
         return;
     }
     if (next_ >= entries.size()) return;  // cut short: matched so far
@@ -491,7 +600,8 @@ std::string SessionReplay::verdict() const {
     if (!mismatch_.empty()) return "the replay differs from the recording at " + mismatch_;
     std::string checks = std::to_string(checks_ + (recording_.complete ? 1 : 0)) + " checks";
     if (recording_.complete) return "the replay matched the recording (" + checks + ")";
-    int last = recording_.entries.empty() ? 0 : recording_.entries.back().line;
+    const std::size_t upTo = std::min(checkedUpTo_, recording_.entries.size());
+    int last = upTo == 0 ? 0 : recording_.entries[upTo - 1].line;
     return "the replay matched the recording up to its line " + std::to_string(last) + ", where it was cut short (" + checks + ")";
 }
 

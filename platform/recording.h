@@ -24,6 +24,7 @@
 //   end 9000 60.000000 exit 0 screen 1A2B3C4D coins 100 win 0 high 0
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -76,6 +77,16 @@ struct Recording {
     RecordingStart start;
     std::vector<Entry> entries;
     bool complete = false;  // ends with its end line
+
+    // What a recording may hold. It comes from anyone (a bug report), so every value is one a
+    // run could have written: a file a replay holds whole in memory, a ZARVONI.CFG as large
+    // as the recorder copies, a directory a host path can be, times and boundaries that a
+    // run reaches (115 days; a count exact in a double).
+    static constexpr std::size_t kMostBytes = 16u << 20;
+    static constexpr std::size_t kMostConfigBytes = 4096;
+    static constexpr std::size_t kMostDirectoryBytes = 4096;
+    static constexpr double kLatestTime_s = 1e7;
+    static constexpr std::uint64_t kLatestBoundary = std::uint64_t{1} << 53;
 };
 
 // The machine's names as recordings and command lines write them.
@@ -105,7 +116,10 @@ double timeAsRecorded(const std::string& text, double now_s, double ruleEnd_s);
 std::string machineCheck(Pc& machine, const std::function<std::string()>& probe);
 
 // Writes the session as it goes; every line reaches the file as it is made, so a run cut
-// short by a crash or a kill leaves a recording that replays up to that point.
+// short by a crash or a kill leaves a recording that replays up to that point. The file is
+// held under an exclusive lock from open() on, so a second run recording into it is refused,
+// and an existing file is emptied only when the session begins (writeStart). A line the disk
+// has no room for is taken back whole and the recording ends there (error() says why).
 class SessionRecorder {
 public:
     SessionRecorder() = default;
@@ -113,7 +127,8 @@ public:
     SessionRecorder(const SessionRecorder&) = delete;
     SessionRecorder& operator=(const SessionRecorder&) = delete;
 
-    // Returns "" or why the file cannot be written.
+    // Returns "" or why the file cannot be written: not a regular file (a link there is not
+    // followed), or another run is recording into it.
     std::string open(const std::string& path);
     void setStateProbe(std::function<std::string()> probe) { probe_ = std::move(probe); }
     void writeStart(const RecordingStart& start);
@@ -125,10 +140,15 @@ public:
     void finish(Pc& machine, int exitCode);
 
     static constexpr double kCheckEvery_s = 0.5;
+    // "" or why the recording stopped before its end ("cannot write FILE: No space left on device").
+    const std::string& error() const { return error_; }
 
 private:
     void write(const std::string& line);
     int fd_ = -1;
+    std::string path_, error_;
+    off_t written_ = 0;
+    bool created_ = false, started_ = false;
     double lastCheck_s_ = 0;
     std::function<std::string()> probe_;
 };
@@ -144,7 +164,14 @@ public:
     void begin(Pc& machine);
     // Called by the Pc at every boundary; may throw QuitRequested (a recorded quit).
     void boundary(Pc& machine, std::uint64_t boundary);
-    bool pending() const { return next_ < recording_.entries.size(); }
+    // True while an input is still to come that the program, at now_s, can yet take as
+    // recorded (once its time has passed the replay can no longer match it), or the end of
+    // a run that timed out.
+    bool pending(double now_s);
+    // True when the inputs are spent and the recorded run ended at this boundary (or
+    // before), where it was waiting for a key: the headless driver's time-out.
+    bool timedOutBy(std::uint64_t boundary) const;
+    static constexpr int kTimedOutExitCode = 124;
     // When the next recorded input comes at the boundary after this one: where the key poll
     // now running ended in the recorded run (see timeAsRecorded); else nothing.
     std::function<double(double, double)> pollEnd(std::uint64_t boundary) const;
@@ -159,6 +186,9 @@ private:
 
     Recording recording_;
     std::size_t next_ = 0;
+    std::size_t checkedUpTo_ = SIZE_MAX;  // of a recording cut short: the entries the run reached
+    std::size_t nextInput_ = SIZE_MAX;    // the next input entry at or after next_, once looked for
+    double nextInputTime_s_ = -1;
     std::string mismatch_;
     std::function<std::string()> probe_;
     int checks_ = 0;

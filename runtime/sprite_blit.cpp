@@ -138,8 +138,11 @@ template <PutAction action, bool full>
         const __m256i in = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
         Words4 bits = reinterpret_cast<Words4>(
             _mm256_shuffle_epi8(_mm256_srl_epi64(_mm256_shuffle_epi8(in, toBigEndian), count), toMemoryOrder));
-        if constexpr (!full || action == PutAction::invertedCopy || action == PutAction::andPixels)
-            bits = pictureBits<action>(bits, mask);
+        // pictureBits spelled out: a 256-bit argument to a function built without AVX is one
+        // that clang refuses, inlined or not.
+        if constexpr (action == PutAction::invertedCopy) bits = ~bits & mask;
+        else if constexpr (action == PutAction::andPixels) bits = bits | ~mask;
+        else if constexpr (!full) bits = bits & mask;
         const __m256i b = reinterpret_cast<__m256i>(bits);
         putPlanePair<action>(dst, dst + to1, _mm256_castsi256_si128(b), mask2);
         putPlanePair<action>(dst + to2, dst + to3, _mm256_extracti128_si256(b, 1), mask2);

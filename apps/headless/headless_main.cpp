@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "apps/session/session.h"
 #include "platform/png_writer.h"
 #include "platform/recording.h"
+#include "platform/whole_file.h"
 #include "runtime/screen.h"
 #include "startup/program.h"
 #include "ui/texts.h"
@@ -34,7 +34,8 @@ void usage() {
                  "                        [--language el|en]\n"
                  "Script steps, one a line: key NAME|CHAR, text UTF-8, wait SECONDS, idle, shot FILE.png,\n"
                  "mouse X Y BUTTONS. The exit code is the program's; 124 if it waited for a key after the\n"
-                 "script ended; 2 for a bad option, script step or recording.\n"
+                 "script ended; 2 for a bad option, script step or recording; 74 when an output\n"
+                 "(--record, --tones, --screen, --final-shot, a shot step) could not be written.\n"
                  "--key-poll window runs the program on the window's rule: a run of empty key polls taken as\n"
                  "one, the program's time exactly as with the quantum (the default).\n"
                  "A recording (--record FILE) given as the script is replayed as fast as it goes;\n"
@@ -44,16 +45,43 @@ void usage() {
                  "a replay speaks its recording's).\n");
 }
 
-// A bad option or script: one line that names it, and exit code 2.
+// A bad option or script: one line that names it, and exit code 2. Thrown, so that what was
+// made for the run (a recording's new file, a replay's copy) goes on the way out.
 constexpr int kBadUsage = 2;
-[[noreturn]] void refuse(const std::string& why) {
-    std::fprintf(stderr, "zarvoni-headless: %s (see --help)\n", why.c_str());
-    std::exit(kBadUsage);
-}
+struct Refused {
+    std::string why;
+};
+[[noreturn]] void refuse(const std::string& why) { throw Refused{why}; }
 
 double secondsOption(const std::string& option, const std::string& text, double most) {
     if (std::optional<double> v = HeadlessBackend::parseSeconds(text, most)) return *v;
     refuse(option + " needs seconds from 0 to " + std::to_string(static_cast<long>(most)) + ", not '" + text + "'");
+}
+
+// A script or a recording is read whole, and only from a regular file (or -, standard input).
+constexpr std::size_t kMostScriptBytes = 64u << 20;
+
+std::string readScript(const std::string& path) {
+    std::string text;
+    if (path == "-") {
+        char buffer[65536];
+        while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+            text.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
+            if (text.size() > kMostScriptBytes) refuse("the script on standard input is larger than " + std::to_string(kMostScriptBytes) + " bytes");
+        }
+        return text;
+    }
+    std::string why = readWholeFile(path, kMostScriptBytes, text);
+    if (!why.empty()) refuse("cannot read the script " + path + ": " + why);
+    return text;
+}
+
+// An output that cannot be written: one line naming it, and the run's exit code says so.
+bool outputFailed = false;
+void reportOutput(const std::string& path, const std::string& why) {
+    if (why.empty()) return;
+    std::fprintf(stderr, "zarvoni-headless: cannot write %s: %s\n", path.c_str(), why.c_str());
+    outputFailed = true;
 }
 
 template <class T>
@@ -64,7 +92,7 @@ T choice(const std::string& option, const std::string& text, std::optional<T> (*
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::string scriptPath, tonesPath, screenPath, finalShot, recordPath;
     bool verify = false;
     HeadlessBackend::Options options;
@@ -108,17 +136,20 @@ int main(int argc, char** argv) {
     HeadlessBackend backend(options);
     std::unique_ptr<SessionReplay> replay;
     ReplayDirectory replayDirectory;
+    // Opened first: a refused recording is refused before anything is made.
+    SessionRecorder recorder;
+    SessionRecorder* recording = recordPath.empty() ? nullptr : &recorder;
+    if (recording) {
+        std::string error = recorder.open(recordPath);
+        if (!error.empty()) refuse(error);
+    }
     if (!scriptPath.empty()) {
-        std::stringstream text;
-        if (scriptPath == "-") text << std::cin.rdbuf();
-        else {
-            std::ifstream in(scriptPath);
-            if (!in) refuse("cannot read the script " + scriptPath);
-            text << in.rdbuf();
-        }
-        if (isRecording(text.str())) {
+        std::string text = readScript(scriptPath);
+        if (isRecording(text)) {
+            if (text.size() > Recording::kMostBytes)
+                refuse(scriptPath + ": a recording of more than " + std::to_string(Recording::kMostBytes) + " bytes");
             Recording recording;
-            std::string error = parseRecording(text.str(), recording);
+            std::string error = parseRecording(text, recording);
             if (!error.empty()) refuse(scriptPath + ": " + error);
             // The recording's machine, whatever the command line says.
             const RecordingStart& start = recording.start;
@@ -134,17 +165,11 @@ int main(int argc, char** argv) {
             }
             replay = std::make_unique<SessionReplay>(std::move(recording));
         } else {
-            std::string error = backend.loadScript(std::move(text).str());
+            std::string error = backend.loadScript(std::move(text));
             if (!error.empty()) refuse(error);
         }
     }
     if (verify && !replay) refuse("--verify needs a recording as the script");
-    SessionRecorder recorder;
-    SessionRecorder* recording = recordPath.empty() ? nullptr : &recorder;
-    if (recording) {
-        std::string error = recorder.open(recordPath);
-        if (!error.empty()) refuse(error);
-    }
     Pc machine(backend, adapter);
     PcScope scope(machine);
     machine.installMouse(mouse);
@@ -163,17 +188,36 @@ int main(int argc, char** argv) {
     if (replay) std::fprintf(stderr, "zarvoni-headless: %s\n", replay->verdict().c_str());
     std::string screen = machine.textScreenUtf8();
     std::fwrite(screen.data(), 1, screen.size(), stdout);
-    if (!screenPath.empty()) std::ofstream(screenPath) << screen;
-    if (!finalShot.empty()) writeScreenshot(finalShot);
+    if (!backend.outputError().empty()) {
+        std::fprintf(stderr, "zarvoni-headless: %s\n", backend.outputError().c_str());
+        outputFailed = true;
+    }
+    if (recording && !recorder.error().empty()) {
+        std::fprintf(stderr, "zarvoni-headless: %s\n", recorder.error().c_str());
+        outputFailed = true;
+    }
+    constexpr auto kNewFile = WholeFileMode::asCreated(0666).orKept();
+    if (!screenPath.empty()) reportOutput(screenPath, writeWholeFile(screenPath, screen, kNewFile));
+    if (!finalShot.empty()) reportOutput(finalShot, writeScreenshot(finalShot));
     if (!tonesPath.empty()) {
-        std::ofstream out(tonesPath);
-        out << "# frequency_hz start_s length_s\n";
+        std::string out = "# frequency_hz start_s length_s\n";
         char line[96];
         for (const auto& t : backend.toneLog()) {
             std::snprintf(line, sizeof line, "%.3f %.6f %.6f\n", t.frequency_hz, t.start_s, t.length_s);
-            out << line;
+            out += line;
         }
+        reportOutput(tonesPath, writeWholeFile(tonesPath, out, kNewFile));
     }
+    if (outputFailed) return kOutputFailedExitCode;
     if (verify) return replay->matched() ? 0 : 1;
     return code;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const Refused& r) {
+        std::fprintf(stderr, "zarvoni-headless: %s (see --help)\n", r.why.c_str());
+        return kBadUsage;
+    }
 }

@@ -7,7 +7,7 @@
 
 #include "apps/par/par_sheet.h"
 #include "apps/par/par_simulation.h"
-#include "dos/whole_file.h"
+#include "platform/whole_file.h"
 #include "machine/reels.h"
 #include "platform/run_state.h"
 

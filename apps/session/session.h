@@ -19,7 +19,8 @@ std::string recordingLanguage(const RecordingStart& start, Language& language);
 
 // A replay runs in a directory of its own: a copy of the running program and its data files,
 // with the recording's ZARVONI.CFG (or none), so that it neither depends on nor changes the
-// player's files. The program is pointed there until the object goes, which removes it.
+// player's files. The program is pointed there until the object goes, which removes it; so
+// do exit() and the signals that end a run.
 class ReplayDirectory {
 public:
     ReplayDirectory() = default;
@@ -37,6 +38,10 @@ private:
 // replay directory, and gives its verdict: whether it matched, or where it first differed.
 // A recording cut short is matched up to its last line. Returns true when it matched.
 bool verifyRecording(Recording recording, std::string& verdict);
+
+// The exit code of both programs when an output they were asked for (a recording, a
+// screenshot, the headless driver's --screen, --tones and --final-shot) could not be written.
+inline constexpr int kOutputFailedExitCode = 74;
 
 // Attaches the recorder or the replay (either may be null) before runProgram, and ends them
 // after it with the program's exit code.

@@ -11,9 +11,15 @@
   // browser, else Greek. The switch starts the program again in the other language.
   var pageTexts = {
     el: {fullScreen: 'Πλήρης οθόνη', loading: 'Φόρτωση…', again: 'Από την αρχή',
-         notLoaded: 'Το πρόγραμμα δεν φορτώθηκε: ', error: 'Σφάλμα: ', guide: 'Πώς παίζεται'},
+         notLoaded: 'Το πρόγραμμα δεν φορτώθηκε: ', error: 'Σφάλμα: ', guide: 'Πώς παίζεται',
+         forget: 'Σβήσιμο των ρυθμίσεων',
+         forgetAsk: 'Να σβηστεί το ZARVONI.CFG που κρατά αυτός ο browser; ' +
+                    'Στην επόμενη αρχή το παιχνίδι θα ρωτήσει για νέο με τις αρχικές ρυθμίσεις.'},
     en: {fullScreen: 'Full screen', loading: 'Loading…', again: 'Start again',
-         notLoaded: 'The program did not load: ', error: 'Error: ', guide: 'How to play'},
+         notLoaded: 'The program did not load: ', error: 'Error: ', guide: 'How to play',
+         forget: 'Delete the settings',
+         forgetAsk: 'Delete the ZARVONI.CFG that this browser keeps? ' +
+                    'At the next start the game asks to create a new one with the defaults.'},
   };
   var storedLanguage = null;
   try { storedLanguage = localStorage.getItem('zarvoni-language'); } catch (e) {}
@@ -26,6 +32,7 @@
   document.querySelectorAll('#guide [lang]').forEach(function(e) { e.hidden = e.lang != language; });
   document.getElementById('full-screen').textContent = words.fullScreen;
   document.getElementById('again').textContent = words.again;
+  document.getElementById('forget').textContent = words.forget;
   document.getElementById('guide-title').textContent = words.guide;
   status.textContent = words.loading;
   var languageSwitch = document.getElementById('language');
@@ -171,6 +178,13 @@
     place(programFile, z.moduleBytes, 128);
   }
 
+  // The program refuses a damaged or foreign ZARVONI.CFG with exit code 3 and the advice to
+  // delete it, which a player cannot do to the browser's storage: the page offers it.
+  var configFile = programDir + '/ZARVONI.CFG';
+  function storedConfig() {
+    try { return FS.isFile(FS.stat(configFile).mode); } catch (e) { return false; }
+  }
+
   z.finished = function(code, screen) {
     z.exitCode = code;
     if (z.audioContext) z.audioContext.close();
@@ -180,11 +194,18 @@
       final.hidden = false;
       var again = document.getElementById('again');
       again.hidden = false;
+      document.getElementById('forget').hidden = !(code == 3 && storedConfig());
       again.focus();
       z.done = true;
     });
   };
   document.getElementById('again').addEventListener('click', function() { location.reload(); });
+  document.getElementById('forget').addEventListener('click', function() {
+    if (!window.confirm(words.forgetAsk)) return;
+    try { FS.unlink(configFile); } catch (e) {}
+    z.saveDisk();
+    z.afterSaving(function() { location.reload(); });
+  });
 
   // The module's bytes are the program file too: fetched once, compiled and kept.
   Module.instantiateWasm = function(imports, receive) {

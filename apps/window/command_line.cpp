@@ -141,8 +141,12 @@ std::string usageText(std::string_view program) {
             "(~/.config/zarvoni/); an option given here holds for this run only, except\n"
             "--language, which holds until another is given. Keys besides the game's:\n"
             "Alt+Enter full screen, Ctrl+Plus and Ctrl+Minus the volume, PrintScreen a\n"
-            "screenshot (into the pictures folder, else the home folder). --verify exits with\n"
-            "0 when the replay matched the recording, 1 when it differed.\n";
+            "screenshot (into the pictures folder, else the home folder).\n\n"
+            "Exit codes: the program's own (0 at its normal end, 3 for a refused\n"
+            "configuration file or changed data files); 1 when the window cannot open, a\n"
+            "replay's copy cannot be made or a recording checked with --verify differed; 2\n"
+            "for a bad command line or a damaged recording; 74 when the recording (--record)\n"
+            "could not be written to its end. --verify gives 0 when the replay matched.\n";
     return text;
 }
 

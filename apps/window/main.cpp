@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "apps/window/window_options.h"
 #include "platform/pc.h"
 #include "platform/recording.h"
+#include "platform/whole_file.h"
 #include "runtime/screen.h"
 #include "startup/program.h"
 
@@ -49,11 +48,10 @@ int main(int argc, char** argv) {
     Language language = started.language;  // a replay speaks its recording's
     const std::string& replayPath = command.options.verifyPath.empty() ? command.options.replayPath : command.options.verifyPath;
     if (!replayPath.empty()) {
-        std::ifstream in(replayPath, std::ios::binary);
-        std::stringstream text;
-        if (in) text << in.rdbuf();
+        std::string text;
+        std::string error = readWholeFile(replayPath, Recording::kMostBytes, text);
         Recording recording;
-        std::string error = !in ? "cannot read it" : parseRecording(text.str(), recording);
+        error = !error.empty() ? "cannot read it: " + error : parseRecording(text, recording);
         if (error.empty()) error = recordingLanguage(recording.start, language);
         if (!error.empty()) {
             std::fprintf(stderr, "zarvoni: %s: %s\n", replayPath.c_str(), error.c_str());
@@ -140,5 +138,9 @@ int main(int argc, char** argv) {
     WindowOptions remember = optionsToRemember(remembered, opened, ended, command.options);
     if (!keepTheFile && remember != remembered && !saveWindowOptions(optionsPath, remember, message))
         std::fprintf(stderr, "%s\n", message.c_str());
+    if (recording && !recorder.error().empty()) {
+        std::fprintf(stderr, "zarvoni: %s\n", recorder.error().c_str());
+        return kOutputFailedExitCode;
+    }
     return code;
 }

@@ -270,10 +270,12 @@ void WindowBackend::takeScreenshot() {
     if (folder.empty()) message = "no home folder";
     // As the screen shows it, at 4:3, not the emulated screen's own raw pixels.
     rgb = atFourToThree(rgb, w, h, scaling_ == Scaling::smooth);
-    if (!path.empty() && !writePng(path, rgb, w, h)) {
-        unlink(path.c_str());
-        message = "cannot write " + path;
-        path.clear();
+    if (!path.empty()) {
+        if (std::string why = writePng(path, rgb, w, h); !why.empty()) {
+            unlink(path.c_str());
+            message = "cannot write " + path + " (" + why + ")";
+            path.clear();
+        }
     }
     noteInTitle(path.empty() ? "no screenshot: " + message : "screenshot saved as " + path, 5.0);
 }

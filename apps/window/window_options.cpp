@@ -1,7 +1,8 @@
 #include "apps/window/window_options.h"
 
 #include "apps/window/command_line.h"
-#include "dos/whole_file.h"
+#include "platform/cp737.h"
+#include "platform/whole_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,7 +66,7 @@ WindowOptions parseWindowOptions(std::string_view text, std::string& error) {
         std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) return bad("not \"name = value\"");
         std::string_view name = trim(line.substr(0, equals)), value = trim(line.substr(equals + 1));
-        std::string badValue = "'" + std::string(value) + "' is no value for " + std::string(name);
+        std::string badValue = "'" + shortQuote(value) + "' is no value for " + shortQuote(name);
         if (name == "fullscreen") {
             if (value != "yes" && value != "no") return bad(badValue);
             o.fullScreen = value == "yes";
@@ -145,15 +146,14 @@ WindowOptions loadWindowOptions(const std::string& path, std::string& message) {
     message.clear();
     struct stat st {};
     if (path.empty() || (stat(path.c_str(), &st) != 0 && errno == ENOENT)) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in || !S_ISREG(st.st_mode)) {
-        message = "zarvoni: cannot read the options file " + path + "; using the defaults";
+    // Never waited on (a FIFO), and never larger than a hand-written file can sensibly be.
+    std::string text;
+    if (std::string why = readWholeFile(path, kMostWindowOptionsBytes, text); !why.empty()) {
+        message = "zarvoni: cannot read the options file " + path + " (" + why + "); using the defaults";
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string error;
-    WindowOptions o = parseWindowOptions(text.str(), error);
+    WindowOptions o = parseWindowOptions(text, error);
     if (!error.empty()) message = "zarvoni: ignoring the damaged options file " + path + " (" + error + "), left as it is";
     return o;
 }
@@ -168,8 +168,15 @@ bool saveWindowOptions(const std::string& path, const WindowOptions& options, st
     std::size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
     if (!makeFolders(folder)) return fail(std::string("making its folder: ") + std::strerror(errno));
-    // Readable by all, as the desktop's configuration files are, whatever the umask.
-    std::string error = writeWholeFile(path, formatWindowOptions(options), WholeFileMode::exactly(0644));
+    // A file its owner made read-only stays as it is: they chose to keep these options.
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ((st.st_mode & 0200) == 0 || access(path.c_str(), W_OK) != 0)) {
+        message = "zarvoni: the options file " + path + " is read-only; the window's options of this run are not saved";
+        return false;
+    }
+    // Readable by all, as the desktop's configuration files are, whatever the umask; a file
+    // that is there keeps its owner's mode.
+    std::string error = writeWholeFile(path, formatWindowOptions(options), WholeFileMode::exactly(0644).orKept());
     return error.empty() || fail(error);
 }
 

@@ -71,10 +71,13 @@ using Environment = std::function<const char*(const char*)>;
 std::string windowOptionsPath(const Environment& env);
 
 // Loads the options; a missing file gives the defaults silently, a damaged or unreadable
-// one the defaults and a one-line message in `message`.
+// one (or one that is not a regular file, or larger than this) the defaults and a one-line
+// message in `message`.
+inline constexpr std::size_t kMostWindowOptionsBytes = 64 * 1024;
 WindowOptions loadWindowOptions(const std::string& path, std::string& message);
 // Writes the file whole (a temporary file beside it, then renamed over it), making its
-// folder if need be. Returns false with a one-line message when it could not.
+// folder if need be. Returns false with a one-line message when it could not, or when the
+// file is read-only (left as it is).
 bool saveWindowOptions(const std::string& path, const WindowOptions& options, std::string& message);
 
 // Where the user's pictures go: $XDG_PICTURES_DIR, else the XDG_PICTURES_DIR line of

@@ -1,7 +1,7 @@
 #include "file_output.h"
 
 #include "asset_error.h"
-#include "dos/whole_file.h"
+#include "platform/whole_file.h"
 
 namespace assets {
 

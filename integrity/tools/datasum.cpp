@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "dos/whole_file.h"
+#include "platform/whole_file.h"
 #include "formats/crc32.h"
 #include "formats/data_files.h"
 #include "formats/icon_loader.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/whole_file.h"
+#include "platform/whole_file.h"
 #include "formats/crc32.h"
 #include "integrity/self_check.h"
 

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/cp737.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -91,7 +93,7 @@ char32_t alternative(char32_t u) {
     }
 }
 
-void emit(std::ofstream& out, const Font& font, const char* name, int height) {
+void emit(std::ostringstream& out, const Font& font, const char* name, int height) {
     if (font.height != height) throw std::runtime_error("unexpected font height");
     out << "const std::array<std::uint8_t, 256 * " << height << ">& Vga::" << name << "() {\n"
         << "    static const std::array<std::uint8_t, 256 * " << height << "> glyphs = {\n";
@@ -134,13 +136,14 @@ int main(int argc, char** argv) {
     try {
         Font f16 = parse(readGzip(argv[1]), argv[1]);
         Font f8 = parse(readGzip(argv[2]), argv[2]);
-        std::ofstream out(argv[3]);
+        std::ostringstream out;
         out << "// Generated at build time from the console fonts; do not edit.\n"
             << "#include \"platform/vga.h\"\n\nnamespace zarvoni {\n\n";
         emit(out, f16, "font8x16", 16);
         emit(out, f8, "font8x8", 8);
         out << "}  // namespace zarvoni\n";
-        if (!out) throw std::runtime_error("cannot write output");
+        std::string why = zarvoni::writeWholeFile(argv[3], out.str(), zarvoni::WholeFileMode::asCreated(0666).orKept());
+        if (!why.empty()) throw std::runtime_error(std::string("cannot write ") + argv[3] + ": " + why);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fontgen: %s\n", e.what());
         return 1;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -10,6 +15,7 @@
 #include "runtime/screen.h"
 #include "tests/support/headless_pc.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_files.h"
 
 using zarvoni::testing::ProgramDir;
 
@@ -147,4 +153,117 @@ TEST(HeadlessDriver, TonesAreWrittenWhenAskedFor) {
     std::string header, tone;
     std::getline(in, header);
     EXPECT_TRUE(std::getline(in, tone) && !tone.empty()) << "no tone logged";
+}
+
+namespace {
+
+bool isLink(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
+// Every output replaces what stands at its name; a link planted there (or at the old
+// temporary names) is replaced or left, never written through.
+TEST(HeadlessDriver, OutputsNeverWriteThroughALink) {
+    ProgramDir dir;
+    zarvoni::testing::TempDir outside;
+    const std::string names[] = {"screen.txt", "tones.txt", "final.png", "final.png.part", "shot.png", "shot.png.part"};
+    for (const std::string& n : names) {
+        outside.write(n, "someone's " + n);
+        ASSERT_EQ(symlink(outside.file(n).c_str(), dir.file(n).c_str()), 0);
+    }
+    auto r = dir.run("idle\nshot " + dir.file("shot.png") + "\nkey esc\n",
+                     {"--screen", dir.file("screen.txt"), "--tones", dir.file("tones.txt"), "--final-shot", dir.file("final.png")});
+    EXPECT_EQ(r.errors.find("cannot write"), std::string::npos) << r.errors;
+    EXPECT_NE(r.exitCode, 74);
+    for (const std::string& n : names) EXPECT_EQ(zarvoni::testing::readAll(outside.file(n)), "someone's " + n) << n;
+    for (const char* n : {"screen.txt", "tones.txt", "final.png", "shot.png"}) {
+        EXPECT_FALSE(isLink(dir.file(n))) << n;
+        EXPECT_NE(zarvoni::testing::readAll(dir.file(n)), "") << n;
+    }
+    EXPECT_EQ(zarvoni::testing::readAll(dir.file("final.png")).substr(1, 3), "PNG");
+}
+
+// An output that cannot be written: one line naming it and why, and exit code 74.
+TEST(HeadlessDriver, OutputsThatCannotBeWrittenSaySoWithExitCode74) {
+    ProgramDir dir;
+    auto r = dir.run("idle\nshot /missing/shot.png\nkey esc\n",
+                     {"--tones", "/missing/t.txt", "--screen", "/missing/s.txt", "--final-shot", "/missing/f.png"});
+    EXPECT_EQ(r.exitCode, 74) << r.errors;
+    for (const char* n : {"/missing/shot.png", "/missing/t.txt", "/missing/s.txt", "/missing/f.png"})
+        EXPECT_NE(r.errors.find(std::string("cannot write ") + n + ": making a temporary file beside it: No such file or directory"),
+                  std::string::npos)
+            << n << "\n" << r.errors;
+    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 4) << r.errors;
+}
+
+// --record takes its file only when the session begins, and one run at a time.
+TEST(HeadlessDriver, ARecordingIsNeverMixedNorWrittenThroughNorWaitedOn) {
+    ProgramDir dir;
+    zarvoni::testing::TempDir outside;
+    const std::string old = "# an older session\nrecording 1\n";
+    std::ofstream(dir.file("old.txt")) << old;
+    // Refused before the session begins: the old recording stays.
+    auto refused = dir.run("frobnicate\n", {"--record", dir.file("old.txt")});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(zarvoni::testing::readAll(dir.file("old.txt")), old);
+    // A second run recording into the same file is refused in one line.
+    int held = open(dir.file("old.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    auto second = dir.run("key esc\n", {"--record", dir.file("old.txt")});
+    close(held);
+    EXPECT_EQ(second.exitCode, 2) << second.errors;
+    EXPECT_NE(second.errors.find("another run is recording into it"), std::string::npos) << second.errors;
+    EXPECT_EQ(zarvoni::testing::readAll(dir.file("old.txt")), old);
+    // A link: not followed. A FIFO: refused at once, never waited on.
+    outside.write("victim", "someone's");
+    ASSERT_EQ(symlink(outside.file("victim").c_str(), dir.file("link.txt").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo.txt").c_str(), 0600), 0);
+    for (const char* name : {"link.txt", "fifo.txt"}) {
+        auto r = dir.run("key esc\n", {"--record", dir.file(name)});
+        EXPECT_EQ(r.exitCode, 2) << name << r.errors;
+        EXPECT_NE(r.errors.find("cannot write " + dir.file(name)), std::string::npos) << r.errors;
+    }
+    EXPECT_EQ(zarvoni::testing::readAll(outside.file("victim")), "someone's");
+    // And as the script: a FIFO or a directory is refused at once.
+    for (const char* name : {"fifo.txt", "."}) {
+        auto r = dir.run("", {"--script", dir.file(name)});
+        EXPECT_EQ(r.exitCode, 2) << r.errors;
+        EXPECT_NE(r.errors.find("cannot read the script"), std::string::npos) << r.errors;
+    }
+}
+
+// A disk that fills up mid-session: the recording ends with whole lines, says so (exit 74),
+// and replays as one cut short.
+TEST(HeadlessDriver, ARecordingOnAFullDiskEndsWithWholeLines) {
+    ProgramDir dir;
+    const std::string command = "cd '" + dir.path() + "' && trap '' XFSZ && ulimit -f 4 && printf 'idle\\nkey enter\\nwait 0.01\\nidle\\nkey enter\\nwait 20\\nkey esc\\nkey n\\nkey esc\\n' > keys.txt && ./zarvoni-headless --script keys.txt --record full.txt >/dev/null 2>err.txt; echo $? > code.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(zarvoni::testing::readAll(dir.file("code.txt")), "74\n");
+    EXPECT_NE(zarvoni::testing::readAll(dir.file("err.txt")).find("the recording ends before it"), std::string::npos);
+    std::string recording = zarvoni::testing::readAll(dir.file("full.txt"));
+    EXPECT_LE(recording.size(), 2048u);
+    ASSERT_FALSE(recording.empty());
+    EXPECT_EQ(recording.back(), '\n');
+    auto r = dir.run("", {"--script", dir.file("full.txt"), "--verify", "--idle-limit", "5"});
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_NE(r.errors.find("where it was cut short"), std::string::npos) << r.errors;
+}
+
+// A script or recording from outside is bounded, and a message quotes only a piece of it.
+TEST(HeadlessDriver, HugeInputIsRefusedWithAShortMessage) {
+    ProgramDir dir;
+    const std::string huge(5 << 20, 'x');
+    for (const std::string& script : {"key " + huge + "\n", huge + "\n", "wait " + huge + "\n"}) {
+        auto r = dir.run(script);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_LT(r.errors.size(), 200u) << r.errors.substr(0, 300);
+    }
+    std::ofstream(dir.file("big.txt")) << "recording 1\n" << std::string(17 << 20, '#') << "\n";
+    auto r = dir.run("", {"--script", dir.file("big.txt")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.errors.find("a recording of more than 16777216 bytes"), std::string::npos) << r.errors;
 }

@@ -239,6 +239,17 @@ for args in --help -h --version; do
     esac
 done
 
+# --record when the window then cannot open: an older recording at the name stays whole, and a
+# FIFO at window.conf is refused at once, never waited on.
+printf 'an older session\n' >"$work/old.txt"
+mkdir -p "$XDG_CONFIG_HOME/zarvoni" && mkfifo "$XDG_CONFIG_HOME/zarvoni/window.conf"
+DISPLAY='' WAYLAND_DISPLAY='' SDL_VIDEODRIVER=x11 timeout 20 "$run" --record "$work/old.txt" >/dev/null 2>"$work/err.txt"
+code=$?
+[ "$code" = 1 ] || fail "zarvoni --record without a display: exit code $code, expected 1"
+[ "$(cat "$work/old.txt")" = "an older session" ] || fail "zarvoni --record emptied the older file before the session began"
+grep -q "cannot read the options file .*not a regular file" "$work/err.txt" || fail "a FIFO at window.conf: $(cat "$work/err.txt")"
+rm -f "$XDG_CONFIG_HOME/zarvoni/window.conf" "$work/old.txt"
+
 for tool in xvfb-run xdotool evilwm xprop identify; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         [ "$failed" = 0 ] && echo "SKIPPED (window cases): $tool is not installed" && exit 77

@@ -83,6 +83,19 @@ launch || fail "exit code $?"
 [ -f "$own/ZARVONI.OV3" ] && [ ! -L "$own/ZARVONI.OV3" ] && cmp -s "$own/ZARVONI.OV3" "$work/prefix/share/ZARVONI.OV3" ||
     fail "the link was not replaced by the installed file"
 
+case="a start killed while copying left temporaries"
+fresh 1
+launch
+head -c 4096 /dev/zero >"$own/.new.Ab12Cd"   # where a kill in put() leaves its copy
+echo "someone else's" >"$work/outside/victim"
+ln -s "$work/outside/victim" "$own/.new.LiNk01"
+echo "not a leftover" >"$own/.new.notours"
+launch || fail "exit code $?"
+[ ! -e "$own/.new.Ab12Cd" ] || fail "the leftover stayed"
+[ -L "$own/.new.LiNk01" ] && [ "$(cat "$work/outside/victim")" = "someone else's" ] || fail "a link was followed or removed"
+[ -f "$own/.new.notours" ] || fail "a file of another name was removed"
+[ -f "$work/ran.txt" ] || fail "the program did not run"
+
 case="the program directory a link"
 fresh 1
 mkdir -p "$work/home/.local/share"
@@ -104,4 +117,4 @@ done
 XDG=
 
 [ "$failed" = 0 ] || exit 1
-echo "ok: the launcher's copies, renewals, links and XDG_DATA_HOME"
+echo "ok: the launcher's copies, renewals, leftovers, links and XDG_DATA_HOME"

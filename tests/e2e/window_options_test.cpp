@@ -148,6 +148,39 @@ TEST(WindowOptions, SavingWritesTheFileWholeAndLoadingIgnoresADamagedOne) {
     EXPECT_TRUE(fs::is_directory(blocked));
 }
 
+// What stands at the options file's name is the player's: a FIFO is refused at once, a
+// read-only file kept as it is, a huge bad value quoted in part.
+TEST(WindowOptions, TheFileIsReadWithoutWaitingAndAReadOnlyOneIsKept) {
+    TempDir dir;
+    std::string message;
+    const std::string fifo = dir.file("fifo.conf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(loadWindowOptions(fifo, message), WindowOptions{});
+    EXPECT_EQ(message, "zarvoni: cannot read the options file " + fifo + " (not a regular file); using the defaults");
+
+    const std::string kept = dir.write("kept.conf", "volume = 30\n");
+    ASSERT_EQ(chmod(kept.c_str(), 0444), 0);
+    WindowOptions o;
+    o.volume_percent = 80;
+    EXPECT_FALSE(saveWindowOptions(kept, o, message));
+    EXPECT_EQ(message, "zarvoni: the options file " + kept + " is read-only; the window's options of this run are not saved");
+    EXPECT_EQ(readAll(kept), "volume = 30\n");
+    struct stat st {};
+    ASSERT_EQ(stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+
+    // A file the player made private stays private.
+    const std::string own = dir.write("own.conf", "volume = 30\n");
+    ASSERT_EQ(chmod(own.c_str(), 0600), 0);
+    ASSERT_TRUE(saveWindowOptions(own, o, message)) << message;
+    ASSERT_EQ(stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    dir.write("huge.conf", "volume = " + std::string(60000, '9') + "\n");
+    EXPECT_EQ(loadWindowOptions(dir.file("huge.conf"), message), WindowOptions{});
+    EXPECT_LT(message.size(), 200u + dir.path().size()) << message.substr(0, 300);
+}
+
 TEST(WindowOptions, ScreenshotsGoToThePicturesFolderElseHome) {
     TempDir dir;
     std::string home = dir.file("home"), pictures = dir.file("home/Bilder"), other = dir.file("elsewhere");

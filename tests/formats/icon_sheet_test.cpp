@@ -45,5 +45,5 @@ TEST_F(IconSheet, EveryShippedIconDrawsAndTheSheetIsWritten) {
                 p[2] = static_cast<std::uint8_t>(dacTo8(c.b) / (dropped ? 3 : 1));
             }
     }
-    EXPECT_TRUE(writePng(zarvoni::testing::binDir() + "/../icon-sheet.png", rgb, width, height));
+    EXPECT_EQ(writePng(zarvoni::testing::binDir() + "/../icon-sheet.png", rgb, width, height), "");
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/emulated_clock.h"
@@ -74,7 +75,13 @@ TEST(Recording, DamagedFilesAreRefusedNamingTheLine) {
         {"recording 2\nat 1 0.0 key enter\n", "line 2: the start's time-of-day and seed come first"},
         {"recording 2\nstart time-of-day 90000\n", "line 2: time-of-day needs seconds"},
         {"recording 2\nstart adapter svga\n", "line 2: unknown adapter"},
-        {"recording 2\nstart directory 2F7\n", "line 2: directory needs its name's bytes in hex"},
+        {"recording 2\nstart directory 2F7\n", "line 2: directory needs an absolute path"},
+        {"recording 2\nstart config " + std::string(2 * 4097, 'A') + "\n", "line 2: config needs the file's bytes"},
+        {"recording 2\nstart date " + std::string(33, '9') + "\n", "line 2: date is too long"},
+        {kHeader + "at 5 0.2 key enter\nat 6 0.1 key esc\n", "line 7: times go backwards"},
+        {kHeader + "at 5 10000000.0 key enter\n", "line 6: at needs a boundary, a time"},
+        {kHeader + "at 9007199254740993 1.0 key enter\n", "line 6: the boundary lies beyond any run's reach"},
+        {kHeader + "at 9999999999999999999 1.0 key enter\n", "line 6: the boundary lies beyond any run's reach"},
         {"recording 2\nstart key-poll frame\n", "line 2: key-poll needs 'window' or seconds"},
         {kHeader + "at 5 0.1 key enter\nat 4 0.2 key esc\n", "line 7: boundaries go backwards"},
         {kHeader + "at 5 0.1 key frobnicate\n", "line 6: unknown key"},
@@ -86,11 +93,65 @@ TEST(Recording, DamagedFilesAreRefusedNamingTheLine) {
         {kHeader + "end 5 0.1 exit 0 screen 12345678\nat 6 0.2 key enter\n", "line 7: nothing may follow the end line"},
         {kHeader + "at 5 0.1 key enter\nstart seed 1\n", "line 7: start lines come before the inputs"},
         {"recording 2\nstart time-of-day 1\n", "line 2: the start's time-of-day and seed are missing"},
+        // A torn last line is a recording cut short only when it is the last: here one follows.
+        {kHeader + "at 5 0.1 key ent\nat 6 0.2 key esc", "line 6: unknown key"},
     };
     for (const auto& c : cases) {
         Recording r;
         std::string error = parseRecording(c.text, r);
-        EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error << "\nfor:\n" << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error << "\nfor:\n" << c.text.substr(0, 200);
+    }
+}
+
+// A recording comes from anyone: its recorded directory is a text to show, read as the path
+// the program was told, and anything else is refused.
+TEST(Recording, TheRecordedDirectoryMustBeAnAbsolutePrintableDirectory) {
+    auto hex = [](const std::string& bytes) {
+        static const char digits[] = "0123456789ABCDEF";
+        std::string out;
+        for (unsigned char c : bytes) out += {digits[c >> 4], digits[c & 15]};
+        return out;
+    };
+    const std::string refused[] = {
+        std::string("/tmp/x/EVIL.CFG\0/", 18),  // a NUL would end the name there
+        "/tmp/x/" + std::string(85, 'B'),        // no separator at its end
+        "EVIL/",                                 // relative
+        "/tmp/\x01/",
+        "/tmp/\x7F/",
+        "/" + std::string(4096, 'a') + "/",
+        "",
+    };
+    for (const std::string& d : refused) {
+        Recording r;
+        EXPECT_NE(parseRecording(kHeader + "start directory " + hex(d) + "\n", r), "") << d.substr(0, 40);
+    }
+    for (const std::string& d : {std::string("/"), std::string("/home/ελένη/Zarvoni/"), std::string("/opt/zar voni/")}) {
+        Recording r;
+        EXPECT_EQ(parseRecording(kHeader + "start directory " + hex(d) + "\n", r), "") << d;
+        EXPECT_EQ(r.start.directory, hex(d));
+    }
+}
+
+TEST(Recording, ATornLastLineIsACutShortRecording) {
+    Recording r;
+    ASSERT_EQ(parseRecording(kHeader + "at 5 0.1 key enter\ncheck 9 0.2 scre", r), "");
+    EXPECT_FALSE(r.complete);
+    ASSERT_EQ(r.entries.size(), 1u);
+    EXPECT_EQ(r.entries[0].line, 6);
+    // A whole last line without its end is kept.
+    ASSERT_EQ(parseRecording(kHeader + "at 5 0.1 key enter\nat 6 0.2 key esc", r), "");
+    EXPECT_EQ(r.entries.size(), 2u);
+}
+
+TEST(Recording, MessagesQuoteOnlyAShortPieceOfABadLine) {
+    const std::string huge(1 << 20, 'x');
+    for (const std::string& text : {kHeader + "at 5 0.1 key " + huge + "\n", "recording 2\nstart adapter " + huge + "\n",
+                                    kHeader + huge + "\n", kHeader + "at 5 0.1 " + huge + "\x01\n"}) {
+        Recording r;
+        std::string error = parseRecording(text, r);
+        EXPECT_NE(error, "");
+        EXPECT_LT(error.size(), 120u) << error.substr(0, 200);
+        EXPECT_EQ(error.find('\x01'), std::string::npos);
     }
 }
 
@@ -196,4 +257,137 @@ TEST(Recording, AFirstStartReplaysInTheRecordedDirectoryWithoutTouchingIt) {
     EXPECT_EQ(replayed.exitCode, 0) << replayed.errors;
     EXPECT_EQ(replayed.screen, made.screen);
     EXPECT_FALSE(std::filesystem::exists(dir.file("ZARVONI.CFG")));
+}
+
+namespace {
+
+// The recording with its line that starts with `prefix` replaced (or dropped, for "").
+std::string withLine(const std::string& recording, const std::string& prefix, const std::string& line) {
+    std::istringstream in(recording);
+    std::string out;
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind(prefix, 0) == 0) {
+            if (!line.empty()) out += line + "\n";
+        } else {
+            out += l + "\n";
+        }
+    }
+    return out;
+}
+
+std::string hexOf(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) out += {digits[c >> 4], digits[c & 15]};
+    return out;
+}
+
+// TMPDIR pointed at a folder of the test's own while it lives, to see what a replay leaves.
+class OwnTemporaryFolder {
+public:
+    explicit OwnTemporaryFolder(const std::string& path) {
+        if (const char* t = std::getenv("TMPDIR")) old_ = t;
+        setenv("TMPDIR", path.c_str(), 1);
+    }
+    ~OwnTemporaryFolder() {
+        if (old_) setenv("TMPDIR", old_->c_str(), 1);
+        else unsetenv("TMPDIR");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+}  // namespace
+
+// No value of a recording makes its replay read, make or remove a file outside its copy.
+TEST(Recording, AReplayTouchesNothingOutsideItsCopy) {
+    ProgramDir dir;
+    auto made = dir.run("wait 1\nkey enter\nwait 2\nkey esc\n", {"--record", dir.file("first.txt")});
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    std::string recording = readAll(dir.file("first.txt"));
+    zarvoni::testing::TempDir victim;
+    // What the replay's clean-up of stale temporaries and its first start would take for theirs.
+    victim.write(".EVIL.CFG.abcdef", "someone's");
+    victim.write(".ZARVONI.CFG.abcdef", "someone's");
+    const std::string refused[] = {
+        victim.path() + std::string("/EVIL.CFG\0x/", 12),
+        victim.path() + "/" + std::string(85, 'B'),
+        std::string(79, 'C'),
+    };
+    for (const std::string& directory : refused) {
+        std::ofstream(dir.file("evil.txt")) << withLine(recording, "start directory ", "start directory " + hexOf(directory));
+        auto r = dir.run("", {"--script", dir.file("evil.txt"), "--verify"});
+        EXPECT_EQ(r.exitCode, 2) << r.errors;
+        EXPECT_NE(r.errors.find("line 10: directory needs an absolute path"), std::string::npos) << r.errors;
+    }
+    // A sound directory that is not the program's: shown, never used.
+    std::ofstream(dir.file("elsewhere.txt")) << withLine(recording, "start directory ", "start directory " + hexOf(victim.path() + "/"));
+    auto r = dir.run("", {"--script", dir.file("elsewhere.txt"), "--verify"});
+    EXPECT_NE(r.exitCode, 2) << r.errors;
+    EXPECT_EQ(zarvoni::testing::entriesIn(victim.path()), 2u);
+    EXPECT_EQ(readAll(victim.file(".EVIL.CFG.abcdef")), "someone's");
+    EXPECT_EQ(readAll(victim.file(".ZARVONI.CFG.abcdef")), "someone's");
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_LE(e.path().filename().string().size(), 20u) << "a junk name: " << e.path();
+}
+
+// A replay ends when its inputs are spent and the program waits for more, and leaves no copy.
+TEST(Recording, AReplayAlwaysEndsAndLeavesNoCopy) {
+    ProgramDir dir;
+    zarvoni::testing::TempDir temporary;
+    OwnTemporaryFolder tmpdir(temporary.path());
+    ASSERT_EQ(dir.run(kSession, {"--record", dir.file("session.txt")}).exitCode, 0);
+    std::string recording = readAll(dir.file("session.txt"));
+    // A run the driver's time-out ended.
+    ASSERT_EQ(dir.run("key enter\nwait 0.01\nidle\nkey enter\n", {"--record", dir.file("timeout.txt"), "--idle-limit", "5"}).exitCode, 124);
+    std::string lastEsc = recording.substr(recording.rfind("\nat ") + 1);
+    lastEsc = lastEsc.substr(0, lastEsc.find('\n'));
+    std::string header = recording.substr(0, recording.find("\nat ") + 1);
+    struct Case {
+        const char* what;
+        std::string text;
+        int exitCode;
+        const char* verdict;
+    } cases[] = {
+        {"timed out", readAll(dir.file("timeout.txt")), 0, "the replay matched the recording ("},
+        {"the program still runs after the last input", withLine(recording, lastEsc, ""), 1,
+         "the program ended at"},
+        {"an input at a boundary never reached", header + "at 4503599627370496 1.000000 key enter\n", 1,
+         "the program ended before it took this input"},
+        {"an input at a boundary beyond any run", header + "at 9999999999999999999 1.000000 key enter\n", 2,
+         "the boundary lies beyond any run's reach"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir.file("replay.txt")) << c.text;
+        auto r = dir.run("", {"--script", dir.file("replay.txt"), "--verify"});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << "\n" << r.errors;
+        EXPECT_NE(r.errors.find(c.verdict), std::string::npos) << c.what << "\n" << r.errors;
+        EXPECT_EQ(zarvoni::testing::entriesIn(temporary.path()), 0u) << c.what;
+    }
+}
+
+TEST(Recording, TheReplaysCopyGoesOnEveryWayOut) {
+    ProgramDir dir;
+    zarvoni::testing::TempDir temporary;
+    ASSERT_EQ(dir.run(kSession, {"--record", dir.file("session.txt")}).exitCode, 0);
+    {
+        OwnTemporaryFolder tmpdir(temporary.path());
+        std::filesystem::create_directory(dir.file("a-folder"));
+        auto r = dir.run("", {"--script", dir.file("session.txt"), "--record", dir.file("a-folder")});
+        EXPECT_EQ(r.exitCode, 2) << r.errors;
+        EXPECT_EQ(zarvoni::testing::entriesIn(temporary.path()), 0u);
+    }
+    {
+        // The copy inside the program's own directory: its files are still the copy's.
+        std::filesystem::create_directory(dir.file("tmp"));
+        OwnTemporaryFolder inside(dir.file("tmp"));
+        auto r = dir.run("", {"--script", dir.file("session.txt"), "--verify"});
+        EXPECT_EQ(r.exitCode, 0) << r.errors << r.screen;
+        EXPECT_EQ(zarvoni::testing::entriesIn(dir.file("tmp")), 0u);
+    }
+    OwnTemporaryFolder nowhere(temporary.file("not-there"));
+    auto r = dir.run("", {"--script", dir.file("session.txt"), "--verify"});
+    EXPECT_EQ(r.exitCode, 1) << r.errors;
+    EXPECT_NE(r.errors.find("cannot make a directory for the replay in " + temporary.file("not-there")), std::string::npos) << r.errors;
 }

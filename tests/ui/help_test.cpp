@@ -85,11 +85,11 @@ TEST_F(Help, ScreenshotOverTheDesktop) {
     drawDesktop();
     locateCursor(std::nullopt, std::nullopt, 0);  // as over the main menu, which hides it
     std::string path = binDir() + "/../help-box.png";
-    bool written = false;
-    whenIdle(backend, [&] { written = writeScreenshot(path); });
+    std::string failed = "not written";
+    whenIdle(backend, [&] { failed = writeScreenshot(path); });
     backend.key(13);
     showHelp();
-    EXPECT_TRUE(written);
+    EXPECT_EQ(failed, "");
 }
 
 }  // namespace

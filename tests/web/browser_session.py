@@ -16,7 +16,7 @@ the page's "start again" button reloads it: the settings saved in the first run 
 force (no configuration prompt, the changed value in the dialog, the same pictures as a
 headless run on the first run's configuration). A run with sound must be heard, and a
 module changed after its build must be warned about, accepted with the Greek yes, and pass
-at the next visit.
+at the next visit; a damaged stored ZARVONI.CFG must be offered for deletion, after a question.
 
 usage: browser_session.py SITE_DIR HEADLESS_DRIVER WORK_DIR
 Exit code 77 (skipped) when the browser, its driver or the site is missing.
@@ -394,6 +394,56 @@ def changed_module(driver, site, work):
     return problems
 
 
+def forgotten_settings(driver, site, work):
+    """A damaged ZARVONI.CFG in the browser's storage: the program refuses it with exit code 3
+    and the advice to delete it, and the page offers the player the button that does, after a
+    question; no and the file stays, yes and the next visit asks for a new one."""
+    server = serve(site)  # a new address: storage of its own
+    problems = []
+    stored = "return FS.analyzePath('/zarvoni/ZARVONI.CFG').exists"
+    try:
+        url = 'http://127.0.0.1:%d/?silent' % server.server_port
+        driver.get(url)
+        waiting = Page(driver)
+        waiting.wait_idle(60)
+        waiting.js("FS.writeFile('/zarvoni/ZARVONI.CFG', 'V3.0\\r\\n'); Module.zarvoni.saveDisk();")
+        waiting.wait_for(lambda: waiting.js('return !Module.zarvoni.saving'), 20, 'the damaged file to be stored')
+        for answer in ('no', 'yes'):
+            driver.get(url)
+            refused = Page(driver)
+            refused.wait_for(lambda: refused.js('return !!Module.zarvoni.done'), 60, 'the refusal')
+            text = refused.js("return document.getElementById('final').textContent")
+            if refused.js('return Module.zarvoni.exitCode') != 3 or 'Σβήστο' not in text:
+                problems.append('forgotten settings: the damaged file was not refused:\n' + text)
+            forget = driver.find_element(By.ID, 'forget')
+            if not forget.is_displayed():
+                problems.append('forgotten settings: no button to delete the stored settings')
+                return problems
+            if answer == 'yes':
+                refused.shot('forget-offered')
+                driver.get_screenshot_as_file(os.path.join(work, 'forget-offered.png'))
+            forget.click()
+            alert = driver.switch_to.alert
+            if 'ZARVONI.CFG' not in alert.text:
+                problems.append('forgotten settings: the question does not name the file: ' + alert.text)
+            if answer == 'no':
+                alert.dismiss()
+                if not refused.js(stored):
+                    problems.append('forgotten settings: a no deleted the file')
+            else:
+                alert.accept()
+        refused.wait_for(lambda: driver.execute_script('return !window.Module || !Module.zarvoni || !Module.zarvoni.done'),
+                         60, 'the page to load again')
+        fresh = Page(driver)
+        fresh.wait_idle(60)
+        if fresh.js(stored):
+            problems.append('forgotten settings: the stored ZARVONI.CFG is still there after the yes')
+        driver.get_screenshot_as_file(os.path.join(work, 'forget-after.png'))
+    finally:
+        server.shutdown()
+    return problems
+
+
 def language_runs(driver, site):
     """The page's language: ?lang=en speaks English, the page's own words too, and is
     remembered in the browser; the switch on the page brings the Greek back."""
@@ -476,6 +526,7 @@ def main():
             problems.append('with sound: the game was not heard (loudest sample %r)' % peak)
 
         problems += changed_module(driver, site, work)
+        problems += forgotten_settings(driver, site, work)
         problems += language_runs(driver, site)
 
         size = sum(os.path.getsize(os.path.join(site, n)) for n in os.listdir(site))
