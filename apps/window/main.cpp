@@ -95,7 +95,11 @@ int main(int argc, char** argv) {
         backend->setTimeOfDayAtStart(start.timeOfDay_s);
         backend->setQuanta(start.quanta);
         // A recording cut short (a crash, a kill) ends at its last line; a whole one at its end.
-        backend->playAsDemo([&replay] { return !replay->recording().complete && !replay->pending(); });
+        backend->playAsDemo([&replay](double now_s) {
+            const Recording& r = replay->recording();
+            return !r.complete && !replay->pending(now_s) &&
+                   (r.entries.empty() || now_s >= std::strtod(r.entries.back().time.c_str(), nullptr));
+        });
         adapter = start.adapter;
         mouse = start.mouse;
         std::string why = replayDirectory.prepare(start);

@@ -306,7 +306,7 @@ void WindowBackend::handleEvents(int timeout_ms) {
         titleRestore_s_ = HUGE_VAL;
     }
     if (interruptRequested && !quitPending_) requestQuit();
-    if (demoOver_ && !quitPending_ && demoOver_()) {
+    if (demoOver_ && !quitPending_ && demoOver_(now_s())) {
         demoRanOut_ = true;
         requestQuit();
     }

@@ -65,7 +65,7 @@ public:
     // and any key or click ends it (a demo); so does `over` once it says the recording has
     // nothing more to play.
     void setTimeOfDayAtStart(double t_s) { timeOfDayAtStart_s_ = t_s; }
-    void playAsDemo(std::function<bool()> over) {
+    void playAsDemo(std::function<bool(double now_s)> over) {
         demo_ = true;
         demoOver_ = std::move(over);
     }
@@ -161,7 +161,7 @@ private:
 
     bool quitPending_ = false;
     bool demo_ = false;
-    std::function<bool()> demoOver_;
+    std::function<bool(double now_s)> demoOver_;  // on the emulated clock
     bool demoRanOut_ = false;  // the demo ended at the recording's last line
     int windowKey_ = 0;  // the scancode of a key the window took for itself, while it is down
 
