@@ -1,17 +1,8 @@
 #include "apps/session/session.h"
 
-#include <fcntl.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <optional>
 
 #include "machine/machine_state.h"
@@ -53,111 +44,7 @@ std::string hexOf(const std::string& bytes) {
     return out;
 }
 
-std::string bytesOf(const std::string& hex) {
-    std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
-
-// The replay's directory, for the way out that runs no destructor (exit, a signal): its
-// path and an open descriptor of it, so that a signal handler can empty it with system
-// calls alone. The files are the copy's own (the program, its data files, what the run
-// wrote); the copy has no folders.
-struct ReplayLeftover {
-    char path[4096] = {};
-    std::atomic<int> fd{-1};
-};
-ReplayLeftover leftover;
-
-void removeLeftover() {
-    const int fd = leftover.fd.exchange(-1);
-    if (fd < 0) return;
-    char buffer[4096];
-    for (;;) {
-        lseek(fd, 0, SEEK_SET);
-        long n = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
-        if (n <= 0) break;
-        bool removed = false;
-        for (long at = 0; at < n;) {
-            // struct linux_dirent64: inode, offset, record length, type, name.
-            unsigned short length = 0;
-            std::memcpy(&length, buffer + at + 16, sizeof length);
-            const char* name = buffer + at + 19;
-            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 && unlinkat(fd, name, 0) == 0) removed = true;
-            at += length;
-        }
-        if (!removed) break;
-    }
-    close(fd);
-    rmdir(leftover.path);
-}
-
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT};
-
-void removeLeftoverAndDie(int signal) {
-    removeLeftover();
-    std::signal(signal, SIG_DFL);
-    raise(signal);
-}
-
-// Where the copy is made: $TMPDIR as mkdtemp's callers take it, else /tmp.
-std::string temporaryFolder() {
-    const char* t = std::getenv("TMPDIR");
-    return t && *t ? t : "/tmp";
-}
-
 }  // namespace
-
-ReplayDirectory::~ReplayDirectory() {
-    if (path_.empty()) return;
-    overrideRunningProgramPath("");
-    showProgramDirectoryAs("");
-    removeLeftover();
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-std::string ReplayDirectory::prepare(const RecordingStart& start) {
-    namespace fs = std::filesystem;
-    std::string program = runningProgramPath();
-    std::string from = getProgramDirectory();
-    std::string pattern = temporaryFolder() + "/zarvoni-replay-XXXXXX";
-    if (pattern.size() >= sizeof leftover.path || !mkdtemp(pattern.data()))
-        return "cannot make a directory for the replay in " + temporaryFolder() + ": " +
-               std::strerror(pattern.size() >= sizeof leftover.path ? ENAMETOOLONG : errno);
-    path_ = pattern;
-    // Removed on every way out: the destructor, exit(), or a signal that ends the run (one
-    // the program has not taken for itself, as the window takes Ctrl+C).
-    std::strcpy(leftover.path, path_.c_str());
-    leftover.fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    static const bool registered = [] {
-        std::atexit(removeLeftover);
-        for (int signal : kEndingSignals) {
-            struct sigaction old {};
-            if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) std::signal(signal, removeLeftoverAndDie);
-        }
-        return true;
-    }();
-    (void)registered;
-    std::error_code ec;
-    std::string copy = path_ + "/" + fs::path(program).filename().string();
-    fs::copy_file(program, copy, ec);
-    if (ec) return "cannot copy " + program + ": " + ec.message();
-    for (const auto& entry : fs::directory_iterator(from.empty() ? "." : from, ec)) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind("ZARVONI.", 0) != 0 || name == kConfigurationFile || !entry.is_regular_file()) continue;
-        fs::copy_file(entry.path(), path_ + "/" + name, ec);
-        if (ec) return "cannot copy " + entry.path().string() + ": " + ec.message();
-    }
-    if (start.config != "none") {
-        std::string why = writeWholeFile(path_ + "/" + kConfigurationFile, bytesOf(start.config), WholeFileMode::asCreated(0666));
-        if (!why.empty()) return "cannot write the recording's configuration: " + why;
-    }
-    overrideRunningProgramPath(copy);
-    // A first start asks to create ZARVONI.CFG naming the directory: the recorded one.
-    if (!start.directory.empty()) showProgramDirectoryAs(bytesOf(start.directory));
-    return "";
-}
 
 std::string recordingLanguage(const RecordingStart& start, Language& language) {
     std::optional<Language> l = languageByCode(start.language);

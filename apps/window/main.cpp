@@ -90,15 +90,17 @@ int main(int argc, char** argv) {
     // A replay plays on the recording's machine, in a copy of the program's directory with
     // the recording's ZARVONI.CFG, so the player's own files are neither needed nor touched.
     ReplayDirectory replayDirectory;
+    Pc* running = nullptr;  // the machine, once it is made
     if (replay) {
         const RecordingStart& start = replay->recording().start;
         backend->setTimeOfDayAtStart(start.timeOfDay_s);
         backend->setQuanta(start.quanta);
-        // A recording cut short (a crash, a kill) ends at its last line; a whole one at its end.
-        backend->playAsDemo([&replay](double now_s) {
+        // A recording cut short (a crash, a kill) ends once the run is past its last line; a
+        // whole one at its end.
+        backend->playAsDemo([&replay, &running](double now_s) {
             const Recording& r = replay->recording();
-            return !r.complete && !replay->pending(now_s) &&
-                   (r.entries.empty() || now_s >= std::strtod(r.entries.back().time.c_str(), nullptr));
+            return !r.complete && !replay->pending(now_s) && running &&
+                   (r.entries.empty() || running->boundaries() > r.entries.back().boundary);
         });
         adapter = start.adapter;
         mouse = start.mouse;
@@ -109,6 +111,7 @@ int main(int argc, char** argv) {
         }
     }
     Pc machine(*backend, adapter);
+    running = &machine;
     PcScope scope(machine);
     machine.installMouse(mouse);
     chooseLanguage(language);

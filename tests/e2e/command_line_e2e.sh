@@ -221,7 +221,7 @@ extra|zarvoni: unexpected argument 'extra' (try 'zarvoni --help')
 --fullscreen --volume|zarvoni: option '--volume' needs a value (try 'zarvoni --help')
 --verify|zarvoni: option '--verify' needs a value (try 'zarvoni --help')
 --verify a.rec --replay b.rec|zarvoni: option '--verify' opens no window: it goes with neither '--record' nor '--replay' (try 'zarvoni --help')
---verify /nonexistent/a.rec|zarvoni: /nonexistent/a.rec: cannot read it
+--verify /nonexistent/a.rec|zarvoni: /nonexistent/a.rec: cannot read it: No such file or directory
 --language de|zarvoni: option '--language' needs el or en, not 'de' (try 'zarvoni --help')
 CASES
 
