@@ -123,6 +123,7 @@ void checkProgramFile() {
     printText("Θες να συνεχειστεί η εκτέλεση και να αλλάξει το CRC table στο τρέχον;(Ν/Ο)"_cp, true);
 
     Answer answer = Answer::none;
+    InputContextScope keys(InputContext::yesNo);
     while (answer == Answer::none) answer = answerOf(pollKey());
     if (answer == Answer::no) {
         // Refused: start-up goes no further and nothing is written; the warning stays shown.

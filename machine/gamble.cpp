@@ -65,6 +65,7 @@ GameState winDecision() {
 }
 
 GameState runGamble() {
+    takeKeysOf(InputContext::gamble);
     timerOn();
     discardTypedKeys();
     lampStep();

@@ -1,9 +1,25 @@
 #include "runtime/keys.h"
 
 #include "platform/pc.h"
+#include "platform/run_state.h"
 #include "runtime/traps.h"
 
 namespace zarvoni {
+
+namespace {
+struct KeysTaken {
+    InputContext context = InputContext::none;
+};
+}  // namespace
+
+void takeKeysOf(InputContext context) {
+    InputContext& current = runState<KeysTaken>().context;
+    if (current == context) return;
+    current = context;
+    pc().inputContext(context);
+}
+
+InputContext inputContext() { return runState<KeysTaken>().context; }
 
 std::string pollKey() {
     Pc& m = pc();

@@ -19,7 +19,7 @@ namespace {
 // The module as the program file, in the directory page.js gives the program.
 constexpr const char* kProgramPath = "/zarvoni/zarvoni.wasm";
 
-WebBackend* audioBackend = nullptr;
+WebBackend* pageBackend = nullptr;
 
 EM_JS(void, web_save_disk, (), { Module.zarvoni.saveDisk(); });
 EM_JS(void, web_finished, (int code, const char* screen), { Module.zarvoni.finished(code, UTF8ToString(screen)); });
@@ -28,9 +28,15 @@ EM_JS(void, web_finished, (int code, const char* screen), { Module.zarvoni.finis
 
 // The page's audio output asks for the next samples here.
 extern "C" EMSCRIPTEN_KEEPALIVE void zarvoni_render_audio(float* out, int count) {
-    if (audioBackend) audioBackend->renderAudio(out, count);
+    if (pageBackend) pageBackend->renderAudio(out, count);
     else
         for (int i = 0; i < count; ++i) out[i] = 0;
+}
+
+// A button of the page's touch controls (or a gamepad's) gives a key by KeyboardEvent.key's
+// name for it: 1 when it gave one.
+extern "C" EMSCRIPTEN_KEEPALIVE int zarvoni_page_key(const char* key) {
+    return pageBackend && key && pageBackend->pageKey(key) ? 1 : 0;
 }
 
 int main() {
@@ -43,7 +49,7 @@ int main() {
     std::string screen;
     {
         WebBackend backend;
-        audioBackend = &backend;
+        pageBackend = &backend;
         Pc machine(backend, Adapter::vga);
         PcScope scope(machine);
         machine.installMouse(MouseDriver::present);
@@ -54,7 +60,7 @@ int main() {
         }
         backend.showLastPicture();
         screen = machine.textScreenUtf8();
-        audioBackend = nullptr;
+        pageBackend = nullptr;
     }
     web_finished(code, screen.c_str());
     return code;

@@ -6,6 +6,10 @@
   var programFile = programDir + '/zarvoni.wasm';
   var canvas = document.getElementById('screen');
   var status = document.getElementById('status');
+  var texts = zarvoniTexts;
+  status.textContent = texts.loading;
+  document.getElementById('full-screen').textContent = texts.fullScreen;
+  document.getElementById('again').textContent = texts.again;
   var z = Module.zarvoni = {
     canvas: canvas,
     context: null,
@@ -33,15 +37,16 @@
   channel.port1.onmessage = function() { var f = turns.shift(); if (f) f(); };
   z.yieldNow = function(f) { turns.push(f); channel.port2.postMessage(0); };
 
-  z.present = function(pixels, width, height) {
+  // Rows [first, end) of a width x height picture; the others stay as they were.
+  z.present = function(pixels, width, height, first, end) {
     if (!z.image || canvas.width != width || canvas.height != height) {
       canvas.width = width;
       canvas.height = height;
       z.context = canvas.getContext('2d', {alpha: false});
       z.image = z.context.createImageData(width, height);
     }
-    z.image.data.set(pixels);
-    z.context.putImageData(z.image, 0, 0);
+    z.image.data.set(pixels, first * width * 4);
+    z.context.putImageData(z.image, 0, 0, 0, first, width, end - first);
     if (!z.titleShownAt && width == 640 && height == 480) z.titleShownAt = performance.now();
   };
 
@@ -50,6 +55,66 @@
     z.startMs = startMs;
     status.textContent = '';
   };
+
+  // The touch controls: the keys that the screen in front of the player takes, as buttons
+  // (by KeyboardEvent.key in data-key), shown on a touch device or with index.html?touch.
+  var controls = document.getElementById('controls');
+  var digits = ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0'];
+  var keysOf = {
+    'none': [],
+    'message-box': ['Enter', 'Escape', 'ArrowRight'],
+    'yes-no': ['n', 'o', 'Enter', 'Escape'],
+    'menu': ['ArrowUp', 'ArrowDown', 'Enter', 'Escape', 'F1', 'F2'],
+    'number-field': digits.concat(['Backspace', 'Enter', 'Escape']),
+    'lower-game': ['Enter', 'i', 'o', 'p', ' ', 'Escape', 'F2'],
+    'gamble': ['Enter', '.', 'i', 'u', 'F2'],
+    'upper-game': [' ', 'Enter', 'i', 'Escape', 'F2'],
+  };
+  z.touch = new URLSearchParams(location.search).has('touch') || navigator.maxTouchPoints > 0 ||
+            matchMedia('(pointer: coarse)').matches;
+  if (z.touch) document.body.classList.add('touch');
+  z.controlsShown = 'none';
+  z.showControls = function(context) {
+    z.controlsShown = context;
+    controls.dataset.context = context;
+    controls.textContent = '';
+    controls.setAttribute('aria-label', texts.controls);
+    var words = texts.keysOn[context] || {};
+    (keysOf[context] || []).forEach(function(key) {
+      var label = words[key] || texts.keys[key] || [key.toUpperCase(), ''];
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.key = key;
+      button.className = key.length == 1 && key >= '0' && key <= '9' ? 'digit' : '';
+      var cap = document.createElement('b');
+      cap.textContent = label[0];
+      button.appendChild(cap);
+      if (label[1]) {
+        var word = document.createElement('small');
+        word.textContent = label[1];
+        button.appendChild(word);
+      }
+      button.setAttribute('aria-label', label[1] ? label[0] + ' ' + label[1] : label[0]);
+      controls.appendChild(button);
+    });
+  };
+  var keyName = 0;
+  z.pageKey = function(key) {
+    var bytes = new TextEncoder().encode(key);
+    if (!keyName) keyName = _malloc(16);
+    HEAPU8.set(bytes.subarray(0, 15), keyName);
+    HEAPU8[keyName + Math.min(bytes.length, 15)] = 0;
+    return _zarvoni_page_key(keyName);
+  };
+  // A press gives the key at once (a thumb expects it then), never the button's focus.
+  controls.addEventListener('pointerdown', function(e) {
+    var button = e.target.closest('button');
+    if (!button || z.exitCode !== null) return;
+    e.preventDefault();
+    startAudio();
+    z.pageKey(button.dataset.key);
+  });
+  controls.addEventListener('contextmenu', function(e) { e.preventDefault(); });
 
   z.toggleFullScreen = function() {
     var stage = document.getElementById('stage');
@@ -98,6 +163,7 @@
   };
   window.addEventListener('keydown', startAudio, true);
   window.addEventListener('mousedown', startAudio, true);
+  window.addEventListener('touchend', startAudio, true);
 
   // The program's directory is a working copy of IndexedDB. A replaced file is written
   // through at once; IDBFS stores each file whole, in one transaction per write-through.
@@ -161,7 +227,7 @@
     }).then(function(result) {
       receive(result.instance, result.module);
     }).catch(function(e) {
-      status.textContent = 'Το πρόγραμμα δεν φορτώθηκε: ' + e;
+      status.textContent = texts.notLoaded + e;
     });
     return {};
   };
@@ -176,5 +242,5 @@
       callMain([]);
     });
   };
-  Module.onAbort = function(what) { status.textContent = 'Σφάλμα: ' + what; };
+  Module.onAbort = function(what) { status.textContent = texts.failed + what; };
 })();

@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/paced_backend.h"
@@ -43,6 +44,11 @@ public:
     void hostInput(const HostInput& input);
     // A button pressed (bit) or let go (minus the bit): the buttons held then.
     int buttonsAfter(int change);
+    // A key by the page's name for it (KeyboardEvent.key), from a button of the page: false
+    // for a name that gives no key.
+    bool pageKey(std::string_view key);
+
+    void inputContext(InputContext context) override;
 
     // A key wait with nothing shown, sounded or typed for this long stops the audio output.
     static constexpr double kQuietAfter_s = 2.0;
@@ -71,6 +77,7 @@ private:
 
     ShownPicture picture_;
     std::vector<std::uint8_t> rgba_;
+    int shownWidth_ = 0, shownHeight_ = 0;  // of the canvas
     double lastActivity_s_ = 0;  // the last picture shown, tone queued or input taken
 
     // Speaker: once the page's audio runs, the tones sound through the voice on its sample
