@@ -33,7 +33,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zarvoni_render_audio(float* out, int count)
         for (int i = 0; i < count; ++i) out[i] = 0;
 }
 
-// A button of the page's touch controls (or a gamepad's) gives a key by KeyboardEvent.key's
+// A button of a gamepad pressed, by its number in the browser's standard layout (page.js
+// polls the Gamepad API while a pad is connected).
+extern "C" EMSCRIPTEN_KEEPALIVE void zarvoni_gamepad_button(int button) {
+    if (pageBackend) pageBackend->gamepadButton(button);
+}
+
+// A button of the page's touch controls gives a key by KeyboardEvent.key's
 // name for it: 1 when it gave one.
 extern "C" EMSCRIPTEN_KEEPALIVE int zarvoni_page_key(const char* key) {
     return pageBackend && key && pageBackend->pageKey(key) ? 1 : 0;

@@ -116,6 +116,35 @@
   });
   controls.addEventListener('contextmenu', function(e) { e.preventDefault(); });
 
+  // Gamepads (the Gamepad API's standard layout): polled once a frame while one is
+  // connected, nothing otherwise. A press is the button going down; the program maps it
+  // (platform/gamepad.h).
+  var padsHeld = {};
+  var padsPolled = false;
+  function pollPads() {
+    var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    var any = false;
+    for (var p = 0; p < pads.length; ++p) {
+      var pad = pads[p];
+      if (!pad || !pad.connected) continue;
+      any = true;
+      var held = padsHeld[pad.index] || (padsHeld[pad.index] = []);
+      if (pad.mapping != 'standard') continue;
+      for (var b = 0; b < pad.buttons.length && b < 16; ++b) {
+        var down = pad.buttons[b].pressed;
+        if (down && !held[b] && z.exitCode === null) {
+          startAudio();
+          _zarvoni_gamepad_button(b);
+        }
+        held[b] = down;
+      }
+    }
+    padsPolled = any;
+    if (any) requestAnimationFrame(pollPads);
+  }
+  z.pollPads = function() { if (!padsPolled) { padsPolled = true; requestAnimationFrame(pollPads); } };
+  window.addEventListener('gamepadconnected', z.pollPads);
+
   z.toggleFullScreen = function() {
     var stage = document.getElementById('stage');
     if (document.fullscreenElement) document.exitFullscreen();
@@ -242,5 +271,11 @@
       callMain([]);
     });
   };
+  // Installed, or once visited, the page plays offline (service-worker.js, written by the build).
+  if ('serviceWorker' in navigator && location.protocol != 'file:') {
+    navigator.serviceWorker.register('service-worker.js').catch(function(e) {
+      console.error('zarvoni: the page will not play offline', e);
+    });
+  }
   Module.onAbort = function(what) { status.textContent = texts.failed + what; };
 })();

@@ -224,7 +224,26 @@ bool WebBackend::pageKey(std::string_view key) {
     return true;
 }
 
+void WebBackend::gamepadButton(int standardButton) {
+    // The browser's standard layout numbers the buttons A B X Y, LB RB LT RT, Back Start, the
+    // sticks' presses (10, 11: nothing), then the D-pad up down left right.
+    struct Standard {
+        int number;
+        PadButton button;
+    };
+    static constexpr Standard kStandard[] = {
+        {0, PadButton::a},           {1, PadButton::b},            {2, PadButton::x},     {3, PadButton::y},
+        {4, PadButton::leftShoulder}, {5, PadButton::rightShoulder}, {6, PadButton::leftTrigger},
+        {7, PadButton::rightTrigger}, {8, PadButton::back},         {9, PadButton::start}, {12, PadButton::up},
+        {13, PadButton::down},       {14, PadButton::left},        {15, PadButton::right},
+    };
+    for (const Standard& s : kStandard)
+        if (s.number == standardButton)
+            for (const HostInput& in : pad_.press(s.button)) hostInput(in);
+}
+
 void WebBackend::inputContext(InputContext context) {
+    pad_.context(context);
     static constexpr const char* kNames[] = {"none",        "message-box", "yes-no",   "menu",
                                              "number-field", "lower-game", "gamble", "upper-game"};
     static_assert(std::size(kNames) == static_cast<std::size_t>(InputContext::upperGame) + 1);

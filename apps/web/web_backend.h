@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gamepad.h"
 #include "platform/paced_backend.h"
 #include "platform/pc.h"
 #include "platform/shown_picture.h"
@@ -48,6 +49,9 @@ public:
     // for a name that gives no key.
     bool pageKey(std::string_view key);
 
+    // A button of a gamepad pressed, by its number in the browser's standard layout.
+    void gamepadButton(int standardButton);
+
     void inputContext(InputContext context) override;
 
     // A key wait with nothing shown, sounded or typed for this long stops the audio output.
@@ -78,6 +82,7 @@ private:
     ShownPicture picture_;
     std::vector<std::uint8_t> rgba_;
     int shownWidth_ = 0, shownHeight_ = 0;  // of the canvas
+    GamepadKeys pad_;
     double lastActivity_s_ = 0;  // the last picture shown, tone queued or input taken
 
     // Speaker: once the page's audio runs, the tones sound through the voice on its sample
