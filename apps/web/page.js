@@ -42,7 +42,9 @@
     if (!z.image || canvas.width != width || canvas.height != height) {
       canvas.width = width;
       canvas.height = height;
-      z.context = canvas.getContext('2d', {alpha: false});
+      // Desynchronized: a change goes to the screen without a copy of the whole canvas
+      // through the page's compositor, which cost more than the drawing itself.
+      z.context = canvas.getContext('2d', {alpha: false, desynchronized: true});
       z.image = z.context.createImageData(width, height);
     }
     z.image.data.set(pixels, first * width * 4);
