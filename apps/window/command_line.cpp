@@ -127,7 +127,11 @@ std::string usageText(std::string_view program) {
             "option given here holds for this run only. Keys besides the game's: Alt+Enter\n"
             "full screen, Ctrl+Plus and Ctrl+Minus the volume, PrintScreen a screenshot\n"
             "(into the pictures folder, else the home folder). zarvoni-headless --script FILE\n"
-            "--verify replays a recording and says whether it matched.\n";
+            "--verify replays a recording and says whether it matched.\n"
+            "\nA gamepad (plugged in before or while playing) plays too: A Enter, B Esc,\n"
+            "X I (N at a yes/no question), Y O, LB P, RB U, LT Space, RT \".\", Start F1,\n"
+            "Back F2, the D-pad the arrows; in a number field the D-pad types: up and down\n"
+            "turn the digit (a new one starts at 0), right starts the next, left erases.\n";
     return text;
 }
 
