@@ -7,6 +7,7 @@ Serves the web build and an empty page on 127.0.0.1, opens each in its own headl
 over a stretch of wall time, as a share of one core. The game: the configuration prompt
 answered, the main menu reached, measured; then a game with spins until a win goes to the
 gamble (the page names the screen in front of the player), measured while the light runs.
+Each measurement waits for the page's steady state first (the module's optimized compile).
 bench/window_idle.sh gives the window's figure at the same places.
 
 usage: bench/web_page_cpu.py [SITE_DIR] [SECONDS]
@@ -24,6 +25,7 @@ sys.path.insert(0, here)
 import browser_session as session  # noqa: E402  (the server, the browser and the page)
 from web_idle_cpu import descendants, cpu_ticks, is_renderer, TICKS  # noqa: E402
 
+SETTLE_S = 10
 EMPTY_PAGE = '<!doctype html><html><body style="margin:0;background:#000"><canvas width="640" height="480"></canvas></body></html>'
 
 
@@ -56,7 +58,9 @@ def main():
         page.wait_idle(30)
         page.press(session.Keys.ENTER)  # creates the configuration; the start-up goes on to the menu
         page.wait_idle(30)
-        time.sleep(2)
+        # The browser compiles the module a second time, optimized, in the background in the
+        # first seconds: the measurement waits for the page's steady state.
+        time.sleep(SETTLE_S)
         figures = {'menu': renderer_share(game, seconds), 'empty page': renderer_share(empty, seconds)}
         page.press(session.Keys.ENTER)  # a new game
         page.wait_idle()
