@@ -29,14 +29,23 @@ SETTLE_S = 10
 EMPTY_PAGE = '<!doctype html><html><body style="margin:0;background:#000"><canvas width="640" height="480"></canvas></body></html>'
 
 
+SLICE_S = 5
+
+
 def renderer_share(driver, seconds):
+    """The renderer's share of a core over the whole stretch, and the median of its 5 s slices
+    (the browser's own housekeeping comes in bursts now and then)."""
     processes = descendants(driver.service.process.pid)
     renderers = [p for p in processes if is_renderer(p)]
-    before = {p: cpu_ticks(p) for p in renderers}
-    t0 = time.monotonic()
-    time.sleep(seconds)
-    elapsed = time.monotonic() - t0
-    return 100.0 * sum(cpu_ticks(p) - before[p] for p in renderers) / TICKS / elapsed
+    ticks = lambda: sum(cpu_ticks(p) for p in renderers)
+    start, t0 = ticks(), time.monotonic()
+    slices = []
+    for _ in range(max(1, int(seconds // SLICE_S))):
+        before, t = ticks(), time.monotonic()
+        time.sleep(SLICE_S)
+        slices.append(100.0 * (ticks() - before) / TICKS / (time.monotonic() - t))
+    slices.sort()
+    return 100.0 * (ticks() - start) / TICKS / (time.monotonic() - t0), slices[len(slices) // 2]
 
 
 def main():
@@ -82,7 +91,8 @@ def main():
             print('the gamble ended during the measurement')
             return 1
         for where in ['empty page', 'menu', 'gamble']:
-            print('%-10s renderer %.2f %% of one core (over %.0f s)' % (where, figures[where], seconds))
+            print('%-10s renderer %.2f %% of one core over %.0f s (median of %d s slices %.2f %%)'
+                  % (where, figures[where][0], seconds, SLICE_S, figures[where][1]))
     finally:
         game.quit()
         empty.quit()
