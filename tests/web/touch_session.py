@@ -51,6 +51,7 @@ class Phone:
         self.driver = driver
         self.work = work
         self.taps = 0
+        self.tapped = 0  # when the last button was tapped
         self.seen = set()
 
     def js(self, script, *args):
@@ -68,7 +69,10 @@ class Phone:
         raise Failure('waited %g s for %s (the page shows %r)' % (timeout_s, what, self.context()))
 
     def idle(self):
-        # The gamble's light runs on between its key waits: there the key's arrival is enough.
+        # The gamble's light runs on between its key waits: there the key's arrival is enough,
+        # once the program has had time to leave the gamble for what the key chose.
+        if time.monotonic() - self.tapped < 1.5 and self.context() == 'gamble':
+            return False
         return self.js('var z = Module.zarvoni; return z.recording.length == %d && (z.keyWaitSince > 0 && '
                        'performance.now() - z.keyWaitSince > 300 || z.controlsShown == "gamble")' % self.taps)
 
@@ -111,6 +115,7 @@ class Phone:
             raise Failure('no button %r on the screen %s' % (key, self.context()))
         self.touch_at(*where)
         self.taps += 1
+        self.tapped = time.monotonic()
         if wait:
             self.wait_idle()
 
