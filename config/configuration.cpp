@@ -10,10 +10,9 @@
 #include "runtime/number_text.h"
 #include "runtime/screen.h"
 #include "ui/message_box.h"
+#include "ui/texts.h"
 
 namespace zarvoni {
-
-using namespace literals;
 
 namespace {
 
@@ -27,7 +26,7 @@ std::string shownDirectory(const std::string& programDir) { return utf8ToCp737(p
 // The prompt's first line names the file. A DOS directory always fitted the box; a host
 // path may be much longer and would be drawn off the screen, so it loses its leading part.
 std::string promptFileLine(const std::string& programDir) {
-    const std::string_view before = "Δεν βρήσκω το CONFIGURATION αρχείο '"_cp;
+    const std::string_view before = text(Text::configNotFound);
     const std::string_view after = "ZARVONI.CFG'";
     std::string dir = shownDirectory(programDir);
     std::size_t room = kPromptWidth - before.size() - after.size();
@@ -81,21 +80,22 @@ ConfigurationVerdict readConfiguration(const std::function<std::string()>& nextL
 void loadConfiguration(Settings& values, const std::string& programDir) {
     const std::string name = configurationFileName(programDir);
     removeStaleTemporaries(name);
-    printText("'Ανοιγμα Configuration αρχείου ..."_cp, false);
+    printText(text(Text::configOpening), false);
 
     if (!fileExists(name)) {
         // A file that is there but cannot be read holds the player's values: it goes to the
         // error trap as it is, never to be replaced by the defaults.
         if (!fileIsAbsent(name)) throw RuntimeError(errorCode::permissionDenied, "cannot read " + name);
-        printText("Δεν υπάρχει ... "_cp, false);
+        printText(text(Text::configAbsent), false);
         int row = cursorRow(), column = cursorColumn();
-        std::string question = promptFileLine(programDir) + "|" + std::string("Να δημειουργήσω ένα με όλα τα Defaults;"_cp);
+        std::string question = promptFileLine(programDir) + "|" + std::string(text(Text::configCreateQuestion));
         ButtonAnswer answer = showMessageBox(question, {kPromptTop, kPromptLeft, kPromptBottom, kPromptRight},
-                                             {"Ναι"_cp, "Οχι"_cp, ""}, {colour::black, colour::lightGrey, colour::white});
+                                             {text(Text::yesButton), text(Text::noButton), ""},
+                                             {colour::black, colour::lightGrey, colour::white});
         locateCursor(row, column);
-        printText("Δημειουργεία νέου."_cp, true);
+        printText(text(Text::configCreating), true);
         if (answer != 1) {
-            printText("Δεν δημηουργώ νέο."_cp, true);
+            printText(text(Text::configNotCreating), true);
             throw ProgramExit{3};
         }
         writeConfiguration(programDir, Settings{});
@@ -107,11 +107,11 @@ void loadConfiguration(Settings& values, const std::string& programDir) {
     Settings loaded = values;
     switch (readConfiguration([&file] { return file.readLine(); }, loaded)) {
         case ConfigurationVerdict::wrongVersion:
-            refuse(std::string("Λάθως έκδωση του Configuration αρχείου '"_cp) + shownDirectory(programDir) + "ZARVONI" +
+            refuse(std::string(text(Text::configWrongVersion)) + shownDirectory(programDir) + "ZARVONI" +
                        ".CFG'",
-                   "Σβήστο για δημειουργία νέου."_cp);
+                   text(Text::configDeleteIt));
         case ConfigurationVerdict::tampered:
-            refuse("Πειραγμένο CFG αρχείο. Σβήστο για δημειουργεία νέου."_cp);
+            refuse(text(Text::configTampered));
         case ConfigurationVerdict::ok:
             break;
     }

@@ -6,39 +6,34 @@
 
 #include "config/configuration.h"
 #include "config/settings.h"
-#include "platform/cp737.h"
 #include "runtime/colours.h"
 #include "runtime/number_text.h"
 #include "runtime/screen.h"
 #include "ui/edit_field.h"
 #include "ui/gen.h"
 #include "ui/message_box.h"
+#include "ui/texts.h"
 
 namespace zarvoni {
-
-using namespace literals;
 
 namespace {
 
 struct Field {
-    std::string_view label;
+    Text label;
     std::int16_t width;
     std::int16_t row;
-    std::int16_t column;  // the field's "[" falls on the blank that ends the label
 };
 
 constexpr std::int16_t kLabelColumn = 13;
 constexpr std::array<Field, 4> kFields = {{
-    {"'Οριο τζόγου : "_cp, 7, 10, 27},
-    {" Τερματισμός, Κέρματα : "_cp, 7, 12, 36},
-    {"'Οριο περιστροφής κάτω κυλύνδρων : "_cp, 3, 14, 47},
-    {"'Οριο περοστροφής πάνω κυλύνδρων : "_cp, 3, 16, 47},
+    {Text::gambleLimitLabel, 7, 10},
+    {Text::endCoinsLabel, 7, 12},
+    {Text::lowerSpinLimitLabel, 3, 14},
+    {Text::upperSpinLimitLabel, 3, 16},
 }};
-static_assert([] {
-    for (const Field& f : kFields)
-        if (kLabelColumn + static_cast<int>(f.label.size()) - 1 != f.column) return false;
-    return true;
-}());
+
+// The field's "[" falls on the blank that ends the label (in Greek columns 27, 36, 47, 47).
+std::int16_t fieldColumn(const Field& f) { return static_cast<std::int16_t>(kLabelColumn + text(f.label).size() - 1); }
 
 constexpr std::string_view kDigits = "1234567890";
 
@@ -51,8 +46,8 @@ std::string initialText(double value, std::int16_t width) {
 bool belowLeastSpinLimit(const std::string& text) { return roundHalfEven(textToNumber(text)) < kLeastSpinLimit; }
 
 void refuseLowSpinLimit() {
-    showMessageBox("Για λόγους καλύτερης λειτουργείας|δεν γίνετε να βάλεις λιγότερο|από 20"_cp, {10, 20, 14, 60},
-                   {"Εντάξει"_cp, "", ""}, {colour::white, colour::green, colour::white});
+    showMessageBox(text(Text::spinLimitTooLow), {10, 20, 14, 60}, {text(Text::spinLimitOk), "", ""},
+                   {colour::white, colour::green, colour::white});
 }
 
 }  // namespace
@@ -70,11 +65,11 @@ void runSettingsDialog(const std::string& programDir) {
 
     setTextColors(colour::lightGreen);
     locateCursor(8, 35);
-    printText("Ρυθμίσεις"_cp, false);
+    printText(text(Text::settingsTitle), false);
     setTextColors(colour::yellow);
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         locateCursor(kFields[i].row, kLabelColumn);
-        printText(kFields[i].label, false);
+        printText(text(kFields[i].label), false);
         printText(texts[i], false);
     }
 
@@ -82,7 +77,7 @@ void runSettingsDialog(const std::string& programDir) {
     for (;;) {
         const Field& f = kFields[field];
         std::int16_t result = editAccepted;
-        locateCursor(f.row, f.column);
+        locateCursor(f.row, fieldColumn(f));
         editField(texts[field], f.width, EditFilter::allowedOnly, EditStart::withText, EditEcho::shown, result, kDigits,
                   0);
         if (result == editEscaped) {
@@ -108,8 +103,8 @@ void runSettingsDialog(const std::string& programDir) {
     current.lowerSpinLimit = textToInt16(texts[2]).value_or(0);
     current.upperSpinLimit = textToInt16(texts[3]).value_or(0);
 
-    if (showMessageBox("Να σώσω τις αλλαγές στο Configuration αρχείο;"_cp, {10, 10, 13, 70}, {"Ναι"_cp, "Οχι"_cp, ""},
-                       {colour::lightGrey, colour::blue, colour::white}) == 1)
+    if (showMessageBox(text(Text::saveSettingsQuestion), {10, 10, 13, 70},
+                       {text(Text::yesButton), text(Text::noButton), ""}, {colour::lightGrey, colour::blue, colour::white}) == 1)
         writeConfiguration(programDir, current);
 
     restoreTextRect(7, 10, under);

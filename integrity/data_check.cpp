@@ -6,20 +6,18 @@
 #include "dos/host.h"
 #include "formats/crc32.h"
 #include "formats/icon_loader.h"
-#include "platform/cp737.h"
 #include "platform/errors.h"
 #include "runtime/screen.h"
+#include "ui/texts.h"
 
 namespace zarvoni {
-
-using namespace literals;
 
 namespace {
 constexpr std::size_t kBlockBytes = 64 * 1024;
 }
 
 void checkDataFiles() {
-    printText("'Ελενχος δεδομένων ... "_cp, false);
+    printText(text(Text::dataCheckStart), false);
     Crc32 crc;
     const std::string directory = getProgramDirectory();
     for (std::string_view extension : dataFileExtensions) {
@@ -39,7 +37,7 @@ void checkDataFiles() {
         }
     }
     if (crc.value() != dataFilesCrc) {
-        printText("λάθως βρέθηκε !"_cp, true);
+        printText(text(Text::dataCheckFailed), true);
         throw ProgramExit{3};
     }
     printText("Ok.", true);

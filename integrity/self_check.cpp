@@ -7,35 +7,29 @@
 #include "dos/dos_files.h"
 #include "dos/host.h"
 #include "formats/crc32.h"
-#include "platform/cp737.h"
 #include "platform/errors.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
+#include "ui/texts.h"
 
 namespace zarvoni {
-
-using namespace literals;
 
 namespace {
 
 [[noreturn]] void notFound(const std::string& programPath) {
-    printText("Το αρχείο "_cp, false);
+    printText(text(Text::theFile), false);
     printText(programPath, false);
-    printText(" δεν βρέθηκε προφανός άλλαξες δισκέττες."_cp, true);
-    printText("Το πρόγραμμα δεν αποκλείετε να έχει προσβληθεί από ιο..."_cp, true);
+    printText(text(Text::fileNotFound), true);
+    printText(text(Text::maybeInfected), true);
     throw ProgramExit{2};
 }
 
-// Latin N and n, Greek ν and Ν: yes. Latin O and o, Greek ο and Ο: no.
+// The language's yes and no keys; any other key asks again.
 enum class Answer : std::uint8_t { none, yes, no };
 
 Answer answerOf(const std::string& key) {
-    static constexpr std::array<std::string_view, 4> yesKeys = {"N", "n", "ν"_cp, "Ν"_cp};
-    static constexpr std::array<std::string_view, 4> noKeys = {"O", "o", "ο"_cp, "Ο"_cp};
-    for (const auto& k : yesKeys)
-        if (key == k) return Answer::yes;
-    for (const auto& k : noKeys)
-        if (key == k) return Answer::no;
+    if (isYesKey(key)) return Answer::yes;
+    if (isNoKey(key)) return Answer::no;
     return Answer::none;
 }
 
@@ -80,7 +74,7 @@ void checkProgramFile() {
     bool readable = true;
     try {
         ByteFile file(programPath);
-        printText("Αυτοέλενχος ιου..."_cp, false);
+        printText(text(Text::selfCheckStart), false);
         Crc32 crc;
         const std::int64_t length = file.length();
         if (length < kUnsummedBytes || file.read(kUnsummedBytes).size() != kUnsummedBytes) {
@@ -104,26 +98,26 @@ void checkProgramFile() {
     }
     if (!readable) notFound(programPath);
 
-    printText("Τέλος ..."_cp, false);
+    printText(text(Text::selfCheckEnd), false);
     if (stored == sum) {
         printText(" Ok.", true);
         return;
     }
 
-    printText("Πρόβλημα..!"_cp, true);
-    printText("Το αρχείο "_cp, false);
+    printText(text(Text::selfCheckProblem), true);
+    printText(text(Text::theFile), false);
     printText(programPath, false);
-    printText(" ΕΧΕΙ ΑΛΛΑΞΕΙ ΠΡΟΦΑΝΟΣ ΑΠΟ ΙΟ!!!!!!"_cp, true);
-    printText("Εαν είσε ΣΙΓΟΥΡΟΣ ότι δεν έχει πειραχτεί από ιο τότε μπωρείς να το"_cp, true);
-    printText("χρησημοποιείς έτσι επιλέγοντας (Ν)αι.(Χωρίς αυτό το μύνημα.)"_cp, true);
-    printText("Εάν πιστεύεις ότι το αρχείο "_cp, false);
+    printText(text(Text::fileChanged), true);
+    printText(text(Text::ifYouAreSure), true);
+    printText(text(Text::useItAsItIs), true);
+    printText(text(Text::ifYouBelieve), false);
     printText(programPath, false);
-    printText(" έχει προσβληθεί από ιο"_cp, true);
-    printText("τότε ο ιος είναι στην μνήμη!!!!!"_cp, true);
-    printText("Θες να συνεχειστεί η εκτέλεση και να αλλάξει το CRC table στο τρέχον;(Ν/Ο)"_cp, true);
+    printText(text(Text::fileInfected), true);
+    printText(text(Text::virusInMemory), true);
+    printText(text(Text::updateSumQuestion), true);
 
     Answer answer = Answer::none;
-    InputContextScope keys(InputContext::yesNo);
+    InputContextScope keys(InputContext::yesNo, answerKeys());
     while (answer == Answer::none) answer = answerOf(pollKey());
     if (answer == Answer::no) {
         // Refused: start-up goes no further and nothing is written; the warning stays shown.

@@ -4,17 +4,15 @@
 
 #include "machine/game_screen.h"
 #include "machine/machine_state.h"
-#include "platform/cp737.h"
 #include "runtime/colours.h"
 #include "runtime/number_text.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"
 #include "ui/edit_field.h"
 #include "ui/message_box.h"
+#include "ui/texts.h"
 
 namespace zarvoni {
-
-using namespace literals;
 
 GameState enterCoins(TextImage& savedScreen) {
     MachineState& m = machineState();
@@ -23,22 +21,24 @@ GameState enterCoins(TextImage& savedScreen) {
     TextImage windowBackground;
     openWindow(10, 30, 2, 20, FrameStyle::doubled, windowBackground);
     locateCursor(11, 31);
-    printText("Κέρματα:"_cp, false);
+    printText(text(Text::coinsPrompt), false);
+    // The field starts where the prompt ends.
+    const auto fieldColumn = static_cast<std::int16_t>(31 + text(Text::coinsPrompt).size());
 
-    std::string text = "40";
+    std::string coins = "40";
     for (;;) {
         std::int16_t result = editAccepted;
-        editField(text, 4, EditFilter::allowedOnly, EditStart::withText, EditEcho::shown, result, "1234567890", 0);
+        editField(coins, 4, EditFilter::allowedOnly, EditStart::withText, EditEcho::shown, result, "1234567890", 0);
         if (result == editEscaped) {
             restoreTextRect(10, 30, windowBackground);
             return GameState::menu;
         }
-        m.coins = textToNumber(text);
+        m.coins = textToNumber(coins);
         if (m.coins != 0) break;
-        m.lastAnswer = showMessageBox("Δεν μπορείς να παίξεις με 0 κέρματα"_cp, {10, 20, 13, 60}, {"Εντάξη"_cp, "", ""},
+        m.lastAnswer = showMessageBox(text(Text::zeroCoins), {10, 20, 13, 60}, {text(Text::zeroCoinsOk), "", ""},
                                       {colour::black, colour::lightGrey, colour::white});
         setTextColors(colour::white, colour::cyan);
-        locateCursor(11, 39);
+        locateCursor(11, fieldColumn);
     }
 
     restoreTextRect(10, 30, windowBackground);

@@ -6,6 +6,7 @@
 #include "machine/sound_effects.h"
 #include "runtime/colours.h"
 #include "runtime/screen.h"
+#include "ui/texts.h"
 
 namespace zarvoni {
 
@@ -74,7 +75,7 @@ void crisCrossDraw() {
 void announceCrisCross() {
     playEffect(effect::crisCross);
     setTextColors(colour::yellow);
-    printAt(kAnnounceRow, kAnnounceColumn, "cris cross");
+    printAt(kAnnounceRow, kAnnounceColumn, text(Text::crisCrossLabel));
     setTextColors(kGameText);
 }
 

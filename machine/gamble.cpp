@@ -10,16 +10,14 @@
 #include "machine/sound_effects.h"
 #include "machine/typed_keys.h"
 #include "machine/win_transfer.h"
-#include "platform/cp737.h"
 #include "runtime/keys.h"
 #include "runtime/machine_access.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"
+#include "ui/texts.h"
 #include "ui/yes_no.h"
 
 namespace zarvoni {
-
-using namespace zarvoni::literals;
 
 namespace {
 
@@ -59,7 +57,7 @@ GameState winDecision() {
     if (m.win <= settings().gambleLimit) return runGamble();
     timerOff();
     // A key the prompt does not know leaves upAnswer as it was: the last answer applies again.
-    askYesNo("Θες να συναιχίσεις επάνω;(N/o)"_cp, kQuestionRow, kQuestionColumn, m.upAnswer);
+    askYesNo(text(Text::carryUpQuestion), kQuestionRow, kQuestionColumn, m.upAnswer);
     if (m.upAnswer == yesNo::no || m.upAnswer == yesNo::cancel) return takeWin();
     return carryWinUp();
 }

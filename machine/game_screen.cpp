@@ -4,14 +4,12 @@
 #include "machine/lamps.h"
 #include "machine/machine_state.h"
 #include "machine/reel_drawing.h"
-#include "platform/cp737.h"
 #include "platform/run_state.h"
 #include "runtime/colours.h"
+#include "ui/texts.h"
 #include "ui/title_bar.h"
 
 namespace zarvoni {
-
-using namespace literals;
 
 namespace {
 struct BlankTile {
@@ -56,13 +54,13 @@ void drawGameScreen() {
     floodFill(panel::kUpperPair.left + 1, panel::kUpperPair.top + 1, colour::red, panel::kColour);  // winning pair 2
 
     setTextColors(colour::lightGrey);
-    printAt(11, 13, "Κέρματα"_cp);
+    printAt(11, 13, text(Text::coinsLabel));
     printNumberAt(box::coinsRow, box::coinsColumn, machineState().coins);
-    printAt(6, 53, "High wins");
+    printAt(6, 53, text(Text::highWinsLabel));
     printAt(box::upperCreditRow, box::upperCreditColumn, " 0     ");
-    printAt(10, 53, "Wining...");
+    printAt(10, 53, text(Text::spinWinLabel));
     printAt(box::spinWinRow, box::spinWinColumn, " 0     ");
-    printAt(16, 53, "Your win");
+    printAt(16, 53, text(Text::yourWinLabel));
     printAt(box::winRow, box::winColumn, " 0     ");
 
     setTextColors(colour::yellow);

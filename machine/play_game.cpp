@@ -10,26 +10,24 @@
 #include "machine/sound_effects.h"
 #include "machine/upper_reels.h"
 #include "machine/win_transfer.h"
-#include "platform/cp737.h"
 #include "runtime/screen.h"
 #include "ui/gen.h"
+#include "ui/texts.h"
 #include "ui/yes_no.h"
 
 namespace zarvoni {
-
-using namespace literals;
 
 namespace {
 
 GameState quitQuestion() {
     MachineState& m = machineState();
-    askYesNo("Θες να σταμματήσεις;(ν/Ο)"_cp, 12, 30, m.lastAnswer);
+    askYesNo(text(Text::quitQuestion), 12, 30, m.lastAnswer);
     return m.lastAnswer == yesNo::yes ? GameState::menu : GameState::idleKeys;
 }
 
 GameState loseGame() {
     playEffect(effect::gameLost);
-    askYesNo("   Συγνώμη έχασες....."_cp, 13, 30, machineState().lastAnswer);
+    askYesNo(text(Text::gameLost), 13, 30, machineState().lastAnswer);
     return GameState::menu;
 }
 

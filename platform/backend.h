@@ -43,8 +43,9 @@ public:
     // Waits (sleeping, or jumping in virtual time) until the tone has finished.
     virtual void waitTone(std::uint64_t tone) = 0;
 
-    // The screen now in front of the player takes these keys (a host with buttons shows them).
-    virtual void inputContext(InputContext) {}
+    // The screen now in front of the player takes these keys (a host with buttons shows them);
+    // at a yes/no question, answers are its keys.
+    virtual void inputContext(InputContext, AnswerKeys /*answers*/) {}
 };
 
 }  // namespace zarvoni

@@ -42,8 +42,8 @@ std::vector<HostInput> GamepadKeys::press(PadButton button) {
     switch (button) {
         case PadButton::a: return {key("enter")};
         case PadButton::b: return {key("esc")};
-        case PadButton::x: return {text(question ? 'n' : 'i')};
-        case PadButton::y: return {text('o')};
+        case PadButton::x: return {text(static_cast<char32_t>(question ? answers_.yes : 'i'))};
+        case PadButton::y: return {text(static_cast<char32_t>(question ? answers_.no : 'o'))};
         case PadButton::leftShoulder: return {text('p')};
         case PadButton::rightShoulder: return {text('u')};
         case PadButton::leftTrigger: return {text(' ')};

@@ -1,7 +1,7 @@
 // One mapping of a standard gamepad onto the keys the program takes, for the window (SDL's
 // game controllers) and the page (the browser's standard Gamepad layout) alike:
 //
-//   A Enter          B Esc            X I (Ν at a yes/no)   Y O (Ο at a yes/no)
+//   A Enter          B Esc            X I (yes at a yes/no)  Y O (no at a yes/no)
 //   LB P             RB U             LT Space              RT .
 //   Start F1         Back F2          D-pad ↑ ↓ ← →
 //
@@ -25,8 +25,9 @@ class GamepadKeys {
 public:
     using HostInput = PacedBackend::HostInput;
     // The screen in front of the player changed: the pad's digit wheel starts anew.
-    void context(InputContext context) {
+    void context(InputContext context, AnswerKeys answers = {}) {
         context_ = context;
+        answers_ = answers;
         wheel_ = -1;
     }
     // The keys a press gives on the screen in front of the player.
@@ -34,6 +35,7 @@ public:
 
 private:
     InputContext context_ = InputContext::none;
+    AnswerKeys answers_;
     int wheel_ = -1;  // the digit the pad typed last in a number field, or -1
 };
 

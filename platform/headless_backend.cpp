@@ -252,10 +252,15 @@ void HeadlessBackend::idle(IdleKind kind) {
         case IdleKind::keyPoll: {
             runScript(true);
             if (pc_ && pc_->keysWaiting() > 0) {
-                clock_.keyPolled(clock_.now_s());
+                clock_.keyPolled(clock_.now_s(), false);
                 return;
             }
-            clock_.poll(kind, windowRule() ? pc_->waits() : ProgramWaits{});
+            ProgramWaits waits;
+            if (windowRule()) {
+                waits = pc_->waits();
+                waits.inputDue_s = scriptDue_s();
+            }
+            clock_.poll(kind, waits);
             double now = clock_.now_s();
             // A replay still to come counts as script: the player may pause for long.
             if (script_.empty() && !(pc_ && pc_->replayPending())) {
@@ -266,13 +271,20 @@ void HeadlessBackend::idle(IdleKind kind) {
             }
             return;
         }
-        case IdleKind::busyPoll: clock_.poll(kind); break;
-        case IdleKind::tickPoll: {
-            ProgramWaits waits;
-            if (windowRule()) waits.nextTick_s = pc_->nextTick_s();
-            clock_.poll(kind, waits);
-            break;
-        }
+        case IdleKind::busyPoll:
+        case IdleKind::tickPoll: clock_.poll(kind); break;
+    }
+}
+
+double HeadlessBackend::scriptDue_s() const {
+    // What runScript left waiting: a wait or an `at` comes due at its time; anything else
+    // goes on at the next poll.
+    if (script_.empty()) return HUGE_VAL;
+    const Step& s = script_.front();
+    switch (s.kind) {
+        case Step::Kind::wait: return stepStarted_s_ + s.seconds;
+        case Step::Kind::at: return s.seconds;
+        default: return clock_.now_s();
     }
 }
 

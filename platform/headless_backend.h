@@ -101,6 +101,8 @@ private:
     bool expandScript();
     bool windowRule() const { return pc_ && clock_.quanta().keyPoll == EmulatedClock::KeyPollRule::window; }
     void runScript(bool programIdle);
+    // When the script next gives the program something, on the window's rule.
+    double scriptDue_s() const;
 
     Options options_;
     Pc* pc_ = nullptr;

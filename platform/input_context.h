@@ -18,4 +18,11 @@ enum class InputContext : std::uint8_t {
     upperGame,    // Space raises the stake, Enter spins, I takes, Esc steps down
 };
 
+// A yes/no question's answers as the keys a host's buttons give (Latin, lower case): the
+// language's letters.
+struct AnswerKeys {
+    char yes = 'n', no = 'o';
+    bool operator==(const AnswerKeys&) const = default;
+};
+
 }  // namespace zarvoni

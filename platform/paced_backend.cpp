@@ -25,11 +25,16 @@ void PacedBackend::moveTimeline(double by_s) {
     timelineMoved(offset_s_);
 }
 
+void PacedBackend::show() {
+    showFrame();
+    if (watch_) watch_(hostNow_s(), clock_.now_s());
+}
+
 void PacedBackend::presentIfDue() {
     double t = displayNow_s();
     if (t < nextPresent_s_) return;
     nextPresent_s_ = nextPresentBoundary_s(t);
-    showFrame();
+    show();
     // A present slower than a frame: the next waits for a turn after it, so the program has
     // its time between them.
     nextPresent_s_ = std::max(nextPresent_s_, nextPresentBoundary_s(displayNow_s()));
@@ -105,26 +110,24 @@ void PacedBackend::idle(IdleKind kind) {
     if (!pc_) return;
     switch (kind) {
         case IdleKind::busyPoll:
-            // Display-port polls time microseconds: the host is looked at once in a while.
+            // Display-port and tick polls time microseconds: the host is looked at once in a
+            // while, and sleeps once the program is a frame ahead.
             atBoundary();
             clock_.poll(kind);
             keepPace(kPollLead_s);
             return;
-        case IdleKind::tickPoll: {
+        case IdleKind::tickPoll:
             atBoundary();
-            ProgramWaits waits;
-            waits.nextTick_s = pc_->nextTick_s();
-            clock_.poll(kind, waits);
+            clock_.poll(kind);
             keepPace(kPollLead_s);
             return;
-        }
         case IdleKind::keyPoll: break;
     }
     takeInput();
     atBoundary();
     presentIfDue();
     if (pc_->keysWaiting() > 0) {
-        clock_.keyPolled(clock_.now_s());
+        clock_.keyPolled(clock_.now_s(), false);
         return;
     }
     double now = clock_.now_s();
@@ -133,7 +136,7 @@ void PacedBackend::idle(IdleKind kind) {
     if (end - now <= clock_.quanta().keyPoll_s + 1e-9) {
         // A poll that costs its quantum (between the frames of an animation): no sleep of
         // its own.
-        clock_.keyPolled(end);
+        clock_.keyPolled(end, true, waits.inputs);
         keepPace(kPollLead_s);
         return;
     }
@@ -144,7 +147,7 @@ void PacedBackend::idle(IdleKind kind) {
         double cut = std::clamp(std::ceil(displayNow_s() * 1000.0) / 1000.0, now, end);
         end = std::clamp(timeAsRecorded(formatTime(cut), now, end), now, end);
     }
-    clock_.keyPolled(end);
+    clock_.keyPolled(end, true, waits.inputs);
 }
 
 void PacedBackend::waitUntil(double t_s) {
@@ -162,7 +165,7 @@ void PacedBackend::frame() {
         presentIfDue();
     } else {
         nextPresent_s_ = nextPresentBoundary_s(displayNow_s());
-        showFrame();
+        show();
     }
 }
 

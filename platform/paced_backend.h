@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "platform/backend.h"
 #include "platform/emulated_clock.h"
@@ -47,6 +48,11 @@ public:
     void setQuanta(EmulatedClock::Quanta quanta) { clock_.setQuanta(quanta); }
     const EmulatedClock::Quanta& quanta() const { return clock_.quanta(); }
     static constexpr EmulatedClock::Quanta kWindowRule{0.001, 0.000001, 0.00005, EmulatedClock::KeyPollRule::window};
+
+    // Told of every frame shown: the host clock's time and the program's (a bench's measure of
+    // how the host keeps the program's pace).
+    using FrameWatch = std::function<void(double host_s, double program_s)>;
+    void watchFrames(FrameWatch watch) { watch_ = std::move(watch); }
 
     // Input from the host, kept until the program next polls.
     struct HostInput {
@@ -115,7 +121,11 @@ private:
     // Whether the input waiting would change what the program sees (or the run is to end).
     bool inputMatters();
 
+    // Shows the picture, and tells a watcher.
+    void show();
+
     ToneSchedule tones_;
+    FrameWatch watch_;
     std::deque<HostInput> input_;
     bool quitTaken_ = false;
     double offset_s_ = 0;       // the host's clock minus the display's

@@ -53,6 +53,7 @@ std::uint8_t Pc::inPort(std::uint16_t port) {
 }
 
 bool Pc::pressKey(std::uint8_t ascii, std::uint8_t scan) {
+    ++inputs_;
     if (recorder_) {
         RecordedInput in;
         in.ascii = ascii;
@@ -63,6 +64,7 @@ bool Pc::pressKey(std::uint8_t ascii, std::uint8_t scan) {
 }
 
 bool Pc::pressText(char32_t unicode) {
+    ++inputs_;
     if (recorder_) {
         RecordedInput in;
         in.kind = RecordedInput::Kind::text;
@@ -84,11 +86,14 @@ void Pc::recordMouse(int x, int y, int buttons) {
 }
 
 void Pc::mouseMoved(int x_virtual, int y_virtual) {
+    const int x = mouse_.x(), y = mouse_.y();
     if (recorder_) recordMouse(x_virtual, y_virtual, mouse_.heldButtons());
     mouse_.moved(x_virtual, y_virtual);
+    if (mouse_.x() != x || mouse_.y() != y) ++inputs_;
 }
 
 void Pc::mouseButtons(int buttonBits) {
+    if (buttonBits != mouse_.heldButtons()) ++inputs_;
     if (recorder_ && buttonBits != mouse_.heldButtons()) recordMouse(mouse_.x(), mouse_.y(), buttonBits);
     mouse_.buttons(buttonBits);
 }
@@ -106,6 +111,7 @@ ProgramWaits Pc::waits() {
     w.clockDue_s = clockDue_s_;
     w.clockDueSaid_s = clockDueSaid_s_;
     w.lastClockRead_s = clockRead_s_;
+    w.inputs = inputs_;
     if (replay_) w.replayEnd = replay_->pollEnd(boundaries_);
     return w;
 }

@@ -102,8 +102,6 @@ public:
         boundary(kind == IdleKind::keyPoll);
         backend_.idle(kind);
     }
-    // When the tick count next changes.
-    double nextTick_s() { return timer_.nextTick_s(); }
     // The clock as the program itself reads it, for a wait of its own between key polls;
     // a host that sleeps at a key poll keeps its sleeps short while the program does so.
     double readClock_s() { return clockRead_s_ = now_s(); }
@@ -119,6 +117,8 @@ public:
     // timer; infinity for none): a host that sleeps at a key poll wakes by then.
     void setNextDue(double t_s) { nextDue_s_ = t_s; }
     double nextDue_s() const { return nextDue_s_; }
+    // An event's handler ran: the program may go on differently, as after an input.
+    void eventHandled() { ++inputs_; }
     // All of that, and where a replay's next input comes, for a key poll on the window's rule.
     ProgramWaits waits();
     // Waits until the clock has reached t.
@@ -131,7 +131,7 @@ public:
         backend_.pump();
     }
     // The keys the screen in front of the player takes, for the host's buttons.
-    void inputContext(InputContext context) { backend_.inputContext(context); }
+    void inputContext(InputContext context, AnswerKeys answers) { backend_.inputContext(context, answers); }
 
     // ---- keyboard ----------------------------------------------------------------------
     // A key as the keyboard interrupt receives it: ascii, or 0 and a scan code.
@@ -196,6 +196,7 @@ private:
     Speaker speaker_;
     Mouse mouse_;
     std::uint64_t boundaries_ = 0;
+    std::uint64_t inputs_ = 0;  // keys, text, mouse changes and event handlers run
     SessionRecorder* recorder_ = nullptr;
     SessionReplay* replay_ = nullptr;
     double clockRead_s_ = -1;

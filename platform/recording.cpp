@@ -219,7 +219,7 @@ bool isRecording(const std::string& text) {
     for (std::string line; std::getline(in, line);) {
         std::vector<std::string> w = words(line);
         if (w.empty() || w[0][0] == '#') continue;
-        return w.size() == 2 && w[0] == "recording" && w[1] == "1";
+        return w.size() == 2 && w[0] == "recording";
     }
     return false;
 }
@@ -237,7 +237,11 @@ std::string parseRecording(const std::string& text, Recording& out) {
         std::vector<std::string> w = words(line);
         if (w.empty() || w[0][0] == '#') continue;
         if (!headerSeen) {
-            if (w.size() != 2 || w[0] != "recording" || w[1] != "1") return bad("not a Zarvoni recording (it starts with \"recording 1\")");
+            const std::string current = std::to_string(kRecordingVersion);
+            if (w.size() == 2 && w[0] == "recording" && w[1] == "1")
+                return bad("recording 1 is from an earlier Zarvoni, whose window kept another time: record it again");
+            if (w.size() != 2 || w[0] != "recording" || w[1] != current)
+                return bad("not a Zarvoni recording (it starts with \"recording " + current + "\")");
             headerSeen = true;
             continue;
         }
@@ -278,6 +282,11 @@ std::string parseRecording(const std::string& text, Recording& out) {
                 if (v.size() % 2 != 0 || v.size() > 2 * 4096 || v.find_first_not_of("0123456789ABCDEF") != std::string::npos)
                     return bad("directory needs its name's bytes in hex");
                 s.directory = v;
+            } else if (w[1] == "language") {
+                // Which languages there are is the program's to say; here only the code's form.
+                if (v.empty() || v.size() > 8 || v.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
+                    return bad("language needs a language code (el, en)");
+                s.language = v;
             } else {
                 return bad("unknown start value '" + w[1] + "'");
             }
@@ -378,7 +387,7 @@ void SessionRecorder::writeStart(const RecordingStart& s) {
     char tod[32];
     std::snprintf(tod, sizeof tod, "%.3f", s.timeOfDay_s);
     write("# A Zarvoni session. Replay: zarvoni-headless --script FILE --verify");
-    write("recording 1");
+    write("recording " + std::to_string(kRecordingVersion));
     write(std::string("start time-of-day ") + tod);
     write("start date " + s.date);
     write("start seed " + std::to_string(s.seed));
@@ -388,6 +397,7 @@ void SessionRecorder::writeStart(const RecordingStart& s) {
     write("start key-poll " + (window ? std::string("window") : formatTime(s.quanta.keyPoll_s)));
     write("start config " + s.config);
     if (!s.directory.empty()) write("start directory " + s.directory);
+    write("start language " + s.language);
 }
 
 void SessionRecorder::input(std::uint64_t boundary, double t_s, const RecordedInput& in) {

@@ -6,7 +6,7 @@
 // time then; a replay hands it over at the same boundary. The file is plain text in the
 // headless script's words, one line each, written as the run goes:
 //
-//   recording 1
+//   recording 2
 //   start time-of-day 43200.000        seconds since midnight when the machine started
 //   start date 2026-12-22              the host's date then (the program reads no date)
 //   start seed 43200                   what the start-up seeds the random source with
@@ -15,6 +15,7 @@
 //   start key-poll window              window (the window's rule) or a quantum in seconds
 //   start config 56342E300D0A…         ZARVONI.CFG's bytes in hex at the start, or none
 //   start directory 2F6F70742F…        the program's directory in hex (its messages show it)
+//   start language en                  the language the program speaks (none written: el)
 //   at 1532 3.214286 key enter         key NAME | key code ASCII SCAN
 //   at 1540 3.300000 text ν            one typed character
 //   at 1600 3.400000 mouse 320 200 1   the pointer (driver pixels) and the buttons
@@ -59,6 +60,7 @@ struct RecordingStart {
     EmulatedClock::Quanta quanta{};
     std::string config = "none";  // hex
     std::string directory;        // the program's directory, in hex; empty: not recorded
+    std::string language = "el";  // its code; which codes there are is the program's to say
 };
 
 struct Recording {
@@ -82,7 +84,10 @@ std::optional<Adapter> adapterByName(const std::string& name);
 const char* nameOfMouse(MouseDriver m);
 std::optional<MouseDriver> mouseByName(const std::string& name);
 
-// True when the text's first line that is not a comment is "recording 1".
+// The version a recording's first line gives. 2: the window's key polls end where the
+// headless quantum's would, and its tick reads cost their quantum (1 replays otherwise).
+constexpr int kRecordingVersion = 2;
+// True when the text's first line that is not a comment is "recording" and a version.
 bool isRecording(const std::string& text);
 // Returns "" or "line N: why" for a file that is not a recording or a damaged one.
 std::string parseRecording(const std::string& text, Recording& out);

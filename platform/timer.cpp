@@ -18,14 +18,6 @@ std::uint32_t Timer::ticks() {
 
 double Timer::secondsSinceMidnight() { return ticks() / (static_cast<double>(kPitHz) / 65536.0); }
 
-double Timer::nextTick_s() {
-    double now = backend_.now_s();
-    double t = std::fmod(backend_.timeOfDayAtStart_s() + now, 86400.0);
-    double tick_s = 65536.0 / kPitHz;
-    double next = now + (static_cast<double>(ticks()) + 1.0) * tick_s - t;
-    return next > now ? next : now + tick_s;  // the count stands still in the day's last moment
-}
-
 double Timer::divisorFrequency(double frequency_hz) {
     if (frequency_hz <= 0) return 0;
     double divisor = std::clamp(std::round(kPitHz / frequency_hz), 1.0, 65535.0);

@@ -16,8 +16,6 @@ public:
     explicit Timer(Backend& backend) : backend_(backend) {}
     std::uint32_t ticks();  // BIOS tick count since midnight
     double secondsSinceMidnight();
-    // When the count next changes, on the backend's clock.
-    double nextTick_s();
     // The frequency a whole divisor really gives for a requested one (0: silence).
     static double divisorFrequency(double frequency_hz);
 

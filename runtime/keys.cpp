@@ -9,14 +9,16 @@ namespace zarvoni {
 namespace {
 struct KeysTaken {
     InputContext context = InputContext::none;
+    AnswerKeys answers;
 };
 }  // namespace
 
-void takeKeysOf(InputContext context) {
-    InputContext& current = runState<KeysTaken>().context;
-    if (current == context) return;
-    current = context;
-    pc().inputContext(context);
+void takeKeysOf(InputContext context, AnswerKeys answers) {
+    KeysTaken& current = runState<KeysTaken>();
+    if (current.context == context && current.answers == answers) return;
+    current.context = context;
+    current.answers = answers;
+    pc().inputContext(context, answers);
 }
 
 InputContext inputContext() { return runState<KeysTaken>().context; }

@@ -13,14 +13,16 @@ namespace zarvoni {
 std::string pollKey();
 
 // The screen in front of the player takes these keys from now on (the host may offer them as
-// buttons); inputContext says which was named last.
-void takeKeysOf(InputContext context);
+// buttons; a yes/no question names its answers' keys); inputContext says which was named last.
+void takeKeysOf(InputContext context, AnswerKeys answers = {});
 InputContext inputContext();
 // A box over the screen (a message, a question, a menu): its keys while it is up, then the
 // screen's under it again.
 class InputContextScope {
 public:
-    explicit InputContextScope(InputContext context) : previous_(inputContext()) { takeKeysOf(context); }
+    explicit InputContextScope(InputContext context, AnswerKeys answers = {}) : previous_(inputContext()) {
+        takeKeysOf(context, answers);
+    }
     ~InputContextScope() { takeKeysOf(previous_); }
     InputContextScope(const InputContextScope&) = delete;
     InputContextScope& operator=(const InputContextScope&) = delete;

@@ -86,6 +86,7 @@ void serviceTraps() {
             if (slot.state != TrapState::on || !slot.latched || slot.running || !slot.handler) continue;
             slot.latched = false;
             slot.running = true;
+            t.machine->eventHandled();
             struct Done {
                 TrapSlot& s;
                 ~Done() { s.running = false; }

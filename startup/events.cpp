@@ -11,10 +11,9 @@
 #include "startup/startup.h"
 #include "ui/gen.h"
 #include "ui/help.h"
+#include "ui/texts.h"
 
 namespace zarvoni {
-
-using namespace literals;
 
 void onHelpKey() { showHelp(); }
 
@@ -42,18 +41,18 @@ void handleRuntimeError(int code) {
     }
     switch (code) {
         case errorCode::outOfMemory:
-            printText("Δεν υπάρχει αρκετή μνήμη για να τρέξεις το Zarvoni V3.1"_cp, true);
+            printText(text(Text::trapOutOfMemory), true);
             break;
         case errorCode::inputPastEnd:
-            printText("Είναι χαλασμένο το Configuration αρχείο '"_cp, false);
+            printText(text(Text::trapDamagedConfig), false);
             printText(utf8ToCp737(state.programDirectory), false);
             printText("ZARVONI", false);
             printText(".CFG'", true);
-            printText("Σβήστο για δημιουργία νέου."_cp, true);
+            printText(text(Text::trapDeleteIt), true);
             break;
         default:
-            printText("Δεν βρήσκω ένα βασηκό αρχείο για το Zarvoni V4.0 ..."_cp, false);
-            printText("Το πρόγραμμα χρειάζετε όλα τα αρχεία ZARVONI.???"_cp, true);
+            printText(text(Text::trapMissingFile), false);
+            printText(text(Text::trapNeedsAllFiles), true);
             break;
     }
     exitProgram();
@@ -61,7 +60,7 @@ void handleRuntimeError(int code) {
 
 void exitProgram() {
     setTextColors(colour::lightGrey, colour::black);
-    printText("Ευχαριστώ που χρησιμοποιείτε το Zarvoni.Ελπίζω να σας άρεσε."_cp, true);
+    printText(text(Text::farewell), true);
     printText("", true);
     printText("", true);
     throw ProgramExit{0};

@@ -7,7 +7,6 @@
 #include "machine/machine_state.h"
 #include "machine/play_game.h"
 #include "machine/random.h"
-#include "platform/cp737.h"
 #include "platform/run_state.h"
 #include "runtime/colours.h"
 #include "runtime/screen.h"
@@ -16,21 +15,18 @@
 #include "startup/startup.h"
 #include "ui/gen.h"
 #include "ui/mouse.h"
+#include "ui/texts.h"
 #include "ui/title_bar.h"
 #include "ui/vertical_menu.h"
 
 namespace zarvoni {
 
-using namespace literals;
-
 namespace {
 
-constexpr std::array<std::string_view, 3> kMainMenuItems = {
-    "Καινούριο Παιχνίδι"_cp,
-    "     Ρυθμίσεις    "_cp,
-    "      Τέλος       "_cp,
-};
-static_assert(kMainMenuItems[0].size() == 18 && kMainMenuItems[1].size() == 18 && kMainMenuItems[2].size() == 18);
+// The items in the run's language; every language's are 18 wide, the menu's inside.
+std::array<std::string_view, 3> mainMenuItems() {
+    return {text(Text::menuNewGame), text(Text::menuSettings), text(Text::menuEnd)};
+}
 
 namespace item {
 constexpr std::int16_t newGame = 1, settings = 2, end = 3;
@@ -59,7 +55,8 @@ void runMainMenu(MainMenuEntry entry) {
         machineState().winningPair = 2;
         setTrapState(Trap::f1, TrapState::on);
         seedRandomFromTimeOfDay();
-        runVerticalMenu(choice, static_cast<std::int16_t>(kMainMenuItems.size()), 11, 30, kMainMenuItems, escaped,
+        const std::array<std::string_view, 3> items = mainMenuItems();
+        runVerticalMenu(choice, static_cast<std::int16_t>(items.size()), 11, 30, items, escaped,
                         {colour::white, colour::green, colour::black, colour::lightGrey});
         mouseHide();
         machineState().holdsOffered = false;

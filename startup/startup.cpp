@@ -1,5 +1,6 @@
 #include "startup/startup.h"
 #include "runtime/colours.h"
+#include "ui/texts.h"
 #include "ui/title_bar.h"
 
 #include "config/configuration.h"
@@ -10,7 +11,6 @@
 #include "machine/machine_state.h"
 #include "machine/random.h"
 #include "machine/reels.h"
-#include "platform/cp737.h"
 #include "platform/errors.h"
 #include "platform/run_state.h"
 #include "runtime/adapter.h"
@@ -21,8 +21,6 @@
 #include "ui/gen.h"
 
 namespace zarvoni {
-
-using namespace literals;
 
 StartupState& startupState() { return runState<StartupState>(); }
 
@@ -47,7 +45,7 @@ void runStartup() {
     bindProgramEvents();
 
     setTextColors(colour::lightGreen);
-    printText("Zarvoni V5.0"_cp, false);
+    printText("Zarvoni V5.0", false);
     printText(bannerCredit(), true);
     setTextColors(colour::lightGrey);
 
@@ -62,15 +60,15 @@ void runStartup() {
     std::string name = adapterName();
     printText("", true);
     setTextColors(colour::yellow);
-    printText("Η κάρτα σου είναι "_cp, false);
+    printText(text(Text::adapterIs), false);
     printText(name, false);
     if (name != "VGA") {
-        printText(" και δεν κάνει για το Zarvoni V5.0"_cp, true);
-        printText("Ισως σε νεώτερες εκδόσεις να υπάρχει αυτή η δυνατότητα."_cp, true);
+        printText(text(Text::adapterUnsuitable), true);
+        printText(text(Text::adapterLaterVersions), true);
         setTextColors(colour::lightGrey);
         throw ProgramExit{0};
     }
-    printText(" και είναι ό,τι καλύτερο για το Zarvoni V5.0"_cp, true);
+    printText(text(Text::adapterSuitable), true);
     printText("", true);
     setTextColors(colour::lightGrey);
 

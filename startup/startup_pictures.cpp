@@ -5,17 +5,15 @@
 
 #include "formats/gif_decoder.h"
 #include "formats/icon_loader.h"
-#include "platform/cp737.h"
 #include "platform/run_state.h"
 #include "runtime/adapter.h"
 #include "runtime/machine_access.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"
 #include "startup/startup.h"
+#include "ui/texts.h"
 
 namespace zarvoni {
-
-using namespace literals;
 
 namespace {
 struct DesktopImage {
@@ -54,7 +52,7 @@ void restoreClippedToColumn80(std::int16_t row, std::int16_t col, const TextImag
 
 }  // namespace
 
-std::string_view titleGreeting() { return "Καλώς ήρθατε! Με αγάπη σε όλους τους φίλους του κουλοχέρη"_cp; }
+std::string_view titleGreeting() { return text(Text::titleGreeting); }
 
 void buildDesktopImage() {
     desktopImage().assign(2 + 2 * 80 * 25 + 2, 0);

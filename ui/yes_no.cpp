@@ -4,21 +4,19 @@
 
 #include "runtime/keys.h"
 #include "runtime/screen.h"
+#include "ui/texts.h"
 
 namespace zarvoni {
 
 namespace {
 
-// Code page 737: Greek capital Nu 140, small nu 164, capital Omicron 142, small omicron 166.
+// The yes and no keys are the language's (Greek N and O, Latin or Greek; English Y and N).
 std::int16_t answerFor(const std::string& key, std::int16_t previous) {
-    if (key.size() != 1) return previous;
-    switch (static_cast<unsigned char>(key[0])) {
-        case 'N': case 'n': case 140: case 164: return yesNo::yes;
-        case 'O': case 'o': case 142: case 166: return yesNo::no;
-        case keycode::enter: return yesNo::defaultAnswer;
-        case keycode::escape: return yesNo::cancel;
-        default: return previous;
-    }
+    if (isYesKey(key)) return yesNo::yes;
+    if (isNoKey(key)) return yesNo::no;
+    if (isKey(key, keycode::enter)) return yesNo::defaultAnswer;
+    if (isKey(key, keycode::escape)) return yesNo::cancel;
+    return previous;
 }
 
 }  // namespace
@@ -28,7 +26,7 @@ void askYesNo(std::string_view question, std::int16_t row, std::int16_t col, std
     printText(question, false);
     std::string key;
     {
-        InputContextScope keys(InputContext::yesNo);
+        InputContextScope keys(InputContext::yesNo, answerKeys());
         while (key.empty()) key = pollKey();
     }
     answer = answerFor(key, answer);

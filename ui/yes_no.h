@@ -7,8 +7,8 @@
 namespace zarvoni {
 
 namespace yesNo {
-inline constexpr std::int16_t yes = 1;            // N, n and the Greek Ν, ν
-inline constexpr std::int16_t no = 2;             // O, o and the Greek Ο, ο
+inline constexpr std::int16_t yes = 1;            // the language's yes keys (Text::yesKeys)
+inline constexpr std::int16_t no = 2;             // and no keys (Text::noKeys)
 inline constexpr std::int16_t defaultAnswer = 0;  // Enter
 inline constexpr std::int16_t cancel = -1;        // Esc
 }  // namespace yesNo

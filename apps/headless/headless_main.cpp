@@ -19,6 +19,7 @@
 #include "platform/recording.h"
 #include "runtime/screen.h"
 #include "startup/program.h"
+#include "ui/texts.h"
 
 using namespace zarvoni;
 
@@ -29,14 +30,18 @@ void usage() {
                  "usage: zarvoni-headless [--script FILE|-] [--tones FILE] [--screen FILE] [--final-shot FILE.png]\n"
                  "                        [--time-of-day SECONDS] [--adapter vga|ega|cga|hercules|mda]\n"
                  "                        [--mouse none|iret|present|zero] [--idle-limit SECONDS]\n"
-                 "                        [--record FILE] [--verify]\n"
+                 "                        [--key-poll quantum|window] [--record FILE] [--verify]\n"
+                 "                        [--language el|en]\n"
                  "Script steps, one a line: key NAME|CHAR, text UTF-8, wait SECONDS, idle, shot FILE.png,\n"
                  "mouse X Y BUTTONS. The exit code is the program's; 124 if it waited for a key after the\n"
                  "script ended; 2 for a bad option, script step or recording.\n"
+                 "--key-poll window runs the program on the window's rule: a run of empty key polls taken as\n"
+                 "one, the program's time exactly as with the quantum (the default).\n"
                  "A recording (--record FILE) given as the script is replayed as fast as it goes;\n"
                  "its start sets the machine. --verify compares the replay with the recording's checks and\n"
                  "says whether it matched: exit code 0 if it did, 1 if not. --record FILE writes this run\n"
-                 "as a recording.\n");
+                 "as a recording. --language sets the language the program speaks (Greek, el, by default;\n"
+                 "a replay speaks its recording's).\n");
 }
 
 // A bad option or script: one line that names it, and exit code 2.
@@ -65,6 +70,7 @@ int main(int argc, char** argv) {
     HeadlessBackend::Options options;
     Adapter adapter = Adapter::vga;
     MouseDriver mouse = MouseDriver::none;
+    Language language = kDefaultLanguage;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string {
@@ -83,6 +89,17 @@ int main(int argc, char** argv) {
         } else if (a == "--idle-limit") options.idleLimit_s = secondsOption(a, next(), HeadlessBackend::kSecondsPerDay);
         else if (a == "--adapter") adapter = choice(a, next(), adapterByName);
         else if (a == "--mouse") mouse = choice(a, next(), mouseByName);
+        else if (a == "--language") {
+            std::string code = next();
+            std::optional<Language> l = languageByCode(code);
+            if (!l) refuse("--language needs " + std::string(languageCodesText()) + ", not '" + code + "'");
+            language = *l;
+        } else if (a == "--key-poll") {
+            std::string rule = next();
+            if (rule == "window") options.keyPollRule = EmulatedClock::KeyPollRule::window;
+            else if (rule == "quantum") options.keyPollRule = EmulatedClock::KeyPollRule::quantum;
+            else refuse("--key-poll needs quantum or window, not '" + rule + "'");
+        }
         else if (a == "--help" || a == "-h") { usage(); return 0; }
         else refuse("unknown option '" + a + "'");
     }
@@ -109,6 +126,7 @@ int main(int argc, char** argv) {
             backend.setQuanta(start.quanta);
             adapter = start.adapter;
             mouse = start.mouse;
+            if (std::string e = recordingLanguage(start, language); !e.empty()) refuse(scriptPath + ": " + e);
             std::string why = replayDirectory.prepare(start);
             if (!why.empty()) {
                 std::fprintf(stderr, "zarvoni-headless: %s\n", why.c_str());
@@ -130,6 +148,7 @@ int main(int argc, char** argv) {
     Pc machine(backend, adapter);
     PcScope scope(machine);
     machine.installMouse(mouse);
+    chooseLanguage(language);
     if (recording)
         recorder.writeStart(recordingStartOf(machine, backend.timeOfDayAtStart_s(), backend.quanta()));
     beginSession(machine, recording, replay.get());

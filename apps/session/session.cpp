@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "machine/machine_state.h"
 #include "dos/host.h"
@@ -90,6 +91,14 @@ std::string ReplayDirectory::prepare(const RecordingStart& start) {
     return "";
 }
 
+std::string recordingLanguage(const RecordingStart& start, Language& language) {
+    std::optional<Language> l = languageByCode(start.language);
+    if (!l) return "the recording's language '" + start.language + "' is not one this program speaks (" +
+                   std::string(languageCodesText()) + ")";
+    language = *l;
+    return "";
+}
+
 RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, const EmulatedClock::Quanta& quanta) {
     RecordingStart s;
     s.timeOfDay_s = timeOfDay_s;
@@ -99,6 +108,7 @@ RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, const EmulatedC
     s.mouse = machine.mouseDriver();
     s.quanta = quanta;
     s.directory = hexOf(getProgramDirectory());
+    s.language = codeOfLanguage(currentLanguage());
     std::ifstream cfg(hostPathOf(getProgramDirectory() + kConfigurationFile), std::ios::binary);
     if (cfg) {
         std::stringstream bytes;

@@ -7,11 +7,15 @@
 
 #include "platform/pc.h"
 #include "platform/recording.h"
+#include "ui/texts.h"
 
 namespace zarvoni {
 
 // The start of a recording made on this machine: its clock, adapter and mouse as they are.
 RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, const EmulatedClock::Quanta& quanta);
+
+// The language a replay speaks: the recording's. Returns "" or why it cannot be spoken.
+std::string recordingLanguage(const RecordingStart& start, Language& language);
 
 // A replay runs in a directory of its own: a copy of the running program and its data files,
 // with the recording's ZARVONI.CFG (or none), so that it neither depends on nor changes the

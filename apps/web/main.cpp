@@ -5,12 +5,14 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 
 #include "apps/web/web_backend.h"
 #include "dos/host.h"
 #include "platform/pc.h"
 #include "startup/program.h"
+#include "ui/texts.h"
 
 using namespace zarvoni;
 
@@ -45,7 +47,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zarvoni_page_key(const char* key) {
     return pageBackend && key && pageBackend->pageKey(key) ? 1 : 0;
 }
 
-int main() {
+namespace {
+
+// The page gives the language as "--language CODE" (its switch, ?lang=); anything else is Greek.
+Language languageOf(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--language")
+            if (std::optional<Language> l = languageByCode(argv[i + 1])) return *l;
+    return kDefaultLanguage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     // Emscripten starts a program with the umask 0777, which would create every file without
     // any permission (unreadable after a reload); a login shell's 022 is what files expect.
     umask(022);
@@ -59,6 +73,7 @@ int main() {
         Pc machine(backend, Adapter::vga);
         PcScope scope(machine);
         machine.installMouse(MouseDriver::present);
+        chooseLanguage(languageOf(argc, argv));
         try {
             code = runProgram();
         } catch (const QuitRequested&) {

@@ -6,10 +6,31 @@
   var programFile = programDir + '/zarvoni.wasm';
   var canvas = document.getElementById('screen');
   var status = document.getElementById('status');
-  var texts = zarvoniTexts;
-  status.textContent = texts.loading;
-  document.getElementById('full-screen').textContent = texts.fullScreen;
-  document.getElementById('again').textContent = texts.again;
+
+  // The language the program speaks: the address's ?lang=, else the one chosen last in this
+  // browser, else Greek. The switch starts the program again in the other language.
+  var pageTexts = zarvoniTexts;  // texts.js
+  var storedLanguage = null;
+  try { storedLanguage = localStorage.getItem('zarvoni-language'); } catch (e) {}
+  var asked = new URLSearchParams(location.search).get('lang');
+  var language = pageTexts[asked] ? asked : pageTexts[storedLanguage] ? storedLanguage : 'el';
+  var words = pageTexts[language];
+  function remember(code) { try { localStorage.setItem('zarvoni-language', code); } catch (e) {} }
+  if (asked == language) remember(language);
+  document.documentElement.lang = language;
+  document.querySelectorAll('#guide [lang]').forEach(function(e) { e.hidden = e.lang != language; });
+  document.getElementById('full-screen').textContent = words.fullScreen;
+  document.getElementById('again').textContent = words.again;
+  document.getElementById('guide-title').textContent = words.guide;
+  status.textContent = words.loading;
+  var languageSwitch = document.getElementById('language');
+  languageSwitch.value = language;
+  languageSwitch.addEventListener('change', function() {
+    remember(languageSwitch.value);
+    var address = new URL(location.href);
+    address.searchParams.set('lang', languageSwitch.value);
+    location.assign(address.href);
+  });
   var z = Module.zarvoni = {
     canvas: canvas,
     context: null,
@@ -29,6 +50,7 @@
     saveAgain: false,
     whenSaved: [],
     moduleBytes: null,
+    language: language,
   };
 
   // One turn of the event loop, without the minimum delay of nested timers.
@@ -60,12 +82,13 @@
 
   // The touch controls: the keys that the screen in front of the player takes, as buttons
   // (by KeyboardEvent.key in data-key), shown on a touch device or with index.html?touch.
+  var texts = words;
   var controls = document.getElementById('controls');
   var digits = ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0'];
   var keysOf = {
     'none': [],
     'message-box': ['Enter', 'Escape', 'ArrowRight'],
-    'yes-no': ['n', 'o', 'Enter', 'Escape'],
+    'yes-no': [],  // the question's own answers, Enter, Esc
     'menu': ['ArrowUp', 'ArrowDown', 'Enter', 'Escape', 'F1', 'F2'],
     'number-field': digits.concat(['Backspace', 'Enter', 'Escape']),
     'lower-game': ['Enter', 'i', 'o', 'p', ' ', 'Escape', 'F2'],
@@ -76,14 +99,17 @@
             matchMedia('(pointer: coarse)').matches;
   if (z.touch) document.body.classList.add('touch');
   z.controlsShown = 'none';
-  z.showControls = function(context) {
+  // A yes/no question names its answers' keys (the language's letters).
+  z.showControls = function(context, yes, no) {
     z.controlsShown = context;
     controls.dataset.context = context;
     controls.textContent = '';
     controls.setAttribute('aria-label', texts.controls);
-    var words = texts.keysOn[context] || {};
-    (keysOf[context] || []).forEach(function(key) {
-      var label = words[key] || texts.keys[key] || [key.toUpperCase(), ''];
+    var onScreen = texts.keysOn[context] || {};
+    var keys = context == 'yes-no' ? [yes, no, 'Enter', 'Escape'] : keysOf[context] || [];
+    keys.forEach(function(key) {
+      var label = context == 'yes-no' && (key == yes || key == no) ? texts.answers[key == yes ? 0 : 1]
+                : onScreen[key] || texts.keys[key] || [key.toUpperCase(), ''];
       var button = document.createElement('button');
       button.type = 'button';
       button.dataset.key = key;
@@ -258,7 +284,7 @@
     }).then(function(result) {
       receive(result.instance, result.module);
     }).catch(function(e) {
-      status.textContent = texts.notLoaded + e;
+      status.textContent = words.notLoaded + e;
     });
     return {};
   };
@@ -270,7 +296,7 @@
       if (error) console.error('zarvoni: no stored files in this browser', error);
       placeFiles();
       canvas.focus();
-      callMain([]);
+      callMain(['--language', language]);
     });
   };
   // Installed, or once visited, the page plays offline (service-worker.js, written by the build).
@@ -279,5 +305,5 @@
       console.error('zarvoni: the page will not play offline', e);
     });
   }
-  Module.onAbort = function(what) { status.textContent = texts.failed + what; };
+  Module.onAbort = function(what) { status.textContent = words.error + what; };
 })();

@@ -58,7 +58,9 @@ EM_JS(void, web_present, (const std::uint8_t* rgba, int width, int height, int f
 });
 
 // The screen in front of the player: the page shows its buttons.
-EM_JS(void, web_input_context, (const char* name), { Module.zarvoni.showControls(UTF8ToString(name)); });
+EM_JS(void, web_input_context, (const char* name, int yes, int no), {
+    Module.zarvoni.showControls(UTF8ToString(name), String.fromCharCode(yes), String.fromCharCode(no));
+});
 
 EM_JS(int, web_audio_rate, (), { return Module.zarvoni.audioRate | 0; });
 // The audio output stops while the speaker has long been quiet, and goes on for the next tone.
@@ -242,12 +244,12 @@ void WebBackend::gamepadButton(int standardButton) {
             for (const HostInput& in : pad_.press(s.button)) hostInput(in);
 }
 
-void WebBackend::inputContext(InputContext context) {
-    pad_.context(context);
+void WebBackend::inputContext(InputContext context, AnswerKeys answers) {
+    pad_.context(context, answers);
     static constexpr const char* kNames[] = {"none",        "message-box", "yes-no",   "menu",
                                              "number-field", "lower-game", "gamble", "upper-game"};
     static_assert(std::size(kNames) == static_cast<std::size_t>(InputContext::upperGame) + 1);
-    web_input_context(kNames[static_cast<std::size_t>(context)]);
+    web_input_context(kNames[static_cast<std::size_t>(context)], answers.yes, answers.no);
 }
 
 int WebBackend::buttonsAfter(int change) {

@@ -52,7 +52,7 @@ public:
     // A button of a gamepad pressed, by its number in the browser's standard layout.
     void gamepadButton(int standardButton);
 
-    void inputContext(InputContext context) override;
+    void inputContext(InputContext context, AnswerKeys answers) override;
 
     // A key wait with nothing shown, sounded or typed for this long stops the audio output.
     static constexpr double kQuietAfter_s = 2.0;

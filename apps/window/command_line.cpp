@@ -58,6 +58,12 @@ constexpr OptionSpec kOptions[] = {
          else return "option '--scaling' needs sharp or smooth, not '" + std::string(v) + "'";
          return std::string();
      }},
+    {"--language", "CODE", "the game's language: el (Greek, the default) or en",
+     [](CommandLine& o, std::string_view v) {
+         o.language = languageByCode(v);
+         if (o.language) return std::string();
+         return "option '--language' needs " + std::string(languageCodesText()) + ", not '" + std::string(v) + "'";
+     }},
     {"--record", "FILE", "record the session into FILE, to replay it later exactly",
      [](CommandLine& o, std::string_view v) {
          o.recordPath = v;
@@ -122,12 +128,14 @@ std::string usageText(std::string_view program) {
         else left += "  ";
         text += left + std::string(spec.help) + "\n";
     }
-    text += "\nThe window's size and place, full screen, the volume and the scaling are\n"
-            "remembered in $XDG_CONFIG_HOME/zarvoni/window.conf (~/.config/zarvoni/); an\n"
-            "option given here holds for this run only. Keys besides the game's: Alt+Enter\n"
-            "full screen, Ctrl+Plus and Ctrl+Minus the volume, PrintScreen a screenshot\n"
-            "(into the pictures folder, else the home folder). zarvoni-headless --script FILE\n"
-            "--verify replays a recording and says whether it matched.\n"
+    text += "\nThe window's size and place, full screen, the volume, the scaling and the\n"
+            "language are remembered in $XDG_CONFIG_HOME/zarvoni/window.conf\n"
+            "(~/.config/zarvoni/); an option given here holds for this run only, except\n"
+            "--language, which holds until another is given. Keys besides the game's:\n"
+            "Alt+Enter full screen, Ctrl+Plus and Ctrl+Minus the volume, PrintScreen a\n"
+            "screenshot (into the pictures folder, else the home folder).\n"
+            "zarvoni-headless --script FILE --verify replays a recording and says whether it\n"
+            "matched.\n"
             "\nA gamepad (plugged in before or while playing) plays too: A Enter, B Esc,\n"
             "X I (N at a yes/no question), Y O, LB P, RB U, LT Space, RT \".\", Start F1,\n"
             "Back F2, the D-pad the arrows; in a number field the D-pad types: up and down\n"

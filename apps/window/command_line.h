@@ -24,6 +24,7 @@ struct CommandLine {
     std::optional<int> scale;           // the window is scale × 640 × 480
     std::optional<int> volume_percent;  // 0..100
     std::optional<Scaling> scaling;
+    std::optional<Language> language;  // remembered for the next runs too
     std::string recordPath;  // --record FILE: the session written as it is played
     std::string replayPath;  // --replay FILE: a recording played back as a demo
 };

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     WindowOptions started = withCommandLine(remembered, command.options);
     // A recording to replay is read whole, and a damaged one refused, before the window opens.
     std::unique_ptr<SessionReplay> replay;
+    Language language = started.language;  // a replay speaks its recording's
     if (!command.options.replayPath.empty()) {
         const std::string& path = command.options.replayPath;
         std::ifstream in(path, std::ios::binary);
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
         if (in) text << in.rdbuf();
         Recording recording;
         std::string error = !in ? "cannot read it" : parseRecording(text.str(), recording);
+        if (error.empty()) error = recordingLanguage(recording.start, language);
         if (!error.empty()) {
             std::fprintf(stderr, "zarvoni: %s: %s\n", path.c_str(), error.c_str());
             return kBadCommandLineExitCode;
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
     }
     // As the window really opened (a size too large for the desktop made smaller).
     WindowOptions opened = backend->options();
+    opened.language = started.language;  // the program's, not the window's
     Adapter adapter = Adapter::vga;
     MouseDriver mouse = MouseDriver::present;
     // A replay plays on the recording's machine, in a copy of the program's directory with
@@ -98,6 +101,17 @@ int main(int argc, char** argv) {
     Pc machine(*backend, adapter);
     PcScope scope(machine);
     machine.installMouse(mouse);
+    chooseLanguage(language);
+    // For bench/window_pace.sh: each changed picture's moment on the host's clock and on the
+    // program's clock, on standard error.
+    if (const char* log = std::getenv("ZARVONI_FRAME_LOG"); log && *log) {
+        backend->watchFrames([&machine, shown = std::uint32_t{0}](double host_s, double program_s) mutable {
+            std::uint32_t crc = screenCrc(machine);
+            if (crc == shown) return;
+            shown = crc;
+            std::fprintf(stderr, "zarvoni-frame %.6f %.6f %08X\n", host_s, program_s, static_cast<unsigned>(crc));
+        });
+    }
     if (recording)
         recorder.writeStart(recordingStartOf(machine, backend->timeOfDayAtStart_s(), backend->quanta()));
     beginSession(machine, recording, replay.get());
@@ -113,7 +127,9 @@ int main(int argc, char** argv) {
     std::string screen = machine.textScreenUtf8();
     std::fwrite(screen.data(), 1, screen.size(), stdout);
     std::fflush(stdout);
-    WindowOptions remember = optionsToRemember(remembered, opened, backend->options(), command.options);
+    WindowOptions ended = backend->options();
+    ended.language = started.language;
+    WindowOptions remember = optionsToRemember(remembered, opened, ended, command.options);
     if (!keepTheFile && remember != remembered && !saveWindowOptions(optionsPath, remember, message))
         std::fprintf(stderr, "%s\n", message.c_str());
     return code;

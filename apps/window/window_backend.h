@@ -71,7 +71,7 @@ public:
 
     // Backend
     double timeOfDayAtStart_s() override { return timeOfDayAtStart_s_; }
-    void inputContext(InputContext context) override { pad_.context(context); }
+    void inputContext(InputContext context, AnswerKeys answers) override { pad_.context(context, answers); }
 
     static constexpr int kSampleRate_hz = 48000;
     static constexpr int kAudioChunk = 512;   // about 11 ms a callback

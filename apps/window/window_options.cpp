@@ -83,6 +83,10 @@ WindowOptions parseWindowOptions(std::string_view text, std::string& error) {
         } else if (name == "scaling") {
             if (value != "sharp" && value != "smooth") return bad(badValue);
             o.scaling = value == "sharp" ? Scaling::sharp : Scaling::smooth;
+        } else if (name == "language") {
+            std::optional<Language> l = languageByCode(value);
+            if (!l) return bad(badValue);
+            o.language = *l;
         }
     }
     if (o.x.has_value() != o.y.has_value()) {
@@ -101,6 +105,7 @@ std::string formatWindowOptions(const WindowOptions& o) {
     if (o.x && o.y) out << "x = " << *o.x << "\ny = " << *o.y << "\n";
     out << "volume = " << o.volume_percent << "\n";
     out << "scaling = " << (o.scaling == Scaling::sharp ? "sharp" : "smooth") << "\n";
+    out << "language = " << codeOfLanguage(o.language) << "\n";
     return out.str();
 }
 
@@ -113,6 +118,7 @@ WindowOptions withCommandLine(const WindowOptions& remembered, const CommandLine
     }
     if (command.volume_percent) o.volume_percent = *command.volume_percent;
     if (command.scaling) o.scaling = *command.scaling;
+    if (command.language) o.language = *command.language;
     return o;
 }
 

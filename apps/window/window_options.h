@@ -1,5 +1,5 @@
 // The port's own options, apart from ZARVONI.CFG (whose format is the machine's): the
-// window's size and place, full screen, the speaker's volume and the scaling, remembered
+// window's size and place, full screen, the speaker's volume, the scaling and the language, remembered
 // from one run to the next in $XDG_CONFIG_HOME/zarvoni/window.conf (~/.config/zarvoni/), a
 // text file of "name = value" lines that the program writes whole at the end of a run.
 // Also where the desktop keeps a user's pictures, for the screenshots.
@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "ui/texts.h"
 
 namespace zarvoni {
 
@@ -24,6 +26,7 @@ struct WindowOptions {
     std::optional<int> x, y;        // its place; none: centred
     int volume_percent = 100;
     Scaling scaling = Scaling::sharp;
+    Language language = kDefaultLanguage;
     bool operator==(const WindowOptions&) const = default;
 };
 
@@ -34,7 +37,8 @@ struct CommandLine;
 WindowOptions withCommandLine(const WindowOptions& remembered, const CommandLine& command);
 // The options to remember after a run that started with `started` and ended with `ended`:
 // the end's, except that an option the command line set for this run keeps its remembered
-// value unless the player changed it during the run.
+// value unless the player changed it during the run. The language is the exception: nothing
+// changes it during a run, so the command line's choice is the one remembered.
 WindowOptions optionsToRemember(const WindowOptions& remembered, const WindowOptions& started,
                                 const WindowOptions& ended, const CommandLine& command);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ TEST(HeadlessDriver, BadOptionsAndStepsEndWithOneLineNamingThemAndExitCodeTwo) {
         {"", {"--mouse", "wheel"}, "unknown --mouse 'wheel'"},
         {"", {"--frobnicate"}, "unknown option '--frobnicate'"},
         {"", {"--tones"}, "--tones needs a value"},
+        {"", {"--language", "de"}, "--language needs el or en, not 'de'"},
+        {"", {"--language"}, "--language needs a value"},
+        {"recording 2\nstart time-of-day 0\nstart seed 0\nstart language fr\n", {},
+         "the recording's language 'fr' is not one this program speaks (el or en)"},
+        {"recording 2\nstart time-of-day 0\nstart seed 0\nstart language EN\n", {}, "language needs a language code"},
     };
     ProgramDir dir;
     for (const Case& c : cases) {
@@ -110,6 +116,23 @@ TEST_F(ScriptOrder, KeyAtATimeIsTakenAtTheFirstPollFromThen) {
         EXPECT_GE(t, e.earliest_s) << e.key;
         EXPECT_LE(t, e.latest_s) << e.key;
     }
+}
+
+// A run in English is recorded with its language, and its replay speaks it without being told.
+TEST(HeadlessDriver, ARecordingCarriesItsLanguage) {
+    ProgramDir dir;
+    // The creation prompt's Enter, then Esc at the menu.
+    const char* script = "idle\nkey enter\nwait 20\nidle\nkey esc\n";
+    auto r = dir.run(script, {"--language", "en", "--record", dir.file("run.rec")});
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_NE(r.screen.find("Your display adapter is VGA and is just right for Zarvoni V5.0"), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find("Thank you for playing Zarvoni."), std::string::npos) << r.screen;
+    std::ifstream in(dir.file("run.rec"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\nstart language en\n"), std::string::npos);
+    auto replay = dir.run("", {"--script", dir.file("run.rec"), "--verify"});
+    EXPECT_EQ(replay.exitCode, 0) << replay.errors;
+    EXPECT_EQ(replay.screen, r.screen);
 }
 
 TEST(HeadlessDriver, TonesAreWrittenWhenAskedFor) {

@@ -18,7 +18,9 @@ if [ "$1" = "--inside" ]; then
     # Under xvfb-run: args | expected width x height of the window's inside.
     program=$2 work=$3
     # A window manager of the EWMH kind, as every desktop has: it carries out full screen.
-    evilwm >/dev/null 2>&1 &
+    # Its own font would need the X server to have Helvetica; the server's built-in fixed
+    # font is there on every machine.
+    evilwm -fn fixed >/dev/null 2>&1 &
     wm=$!
     sleep 0.5
     start() {  # ARGS...: starts the program, waits for its window
@@ -97,6 +99,18 @@ CASES
     finish
     grep -qx 'width = 800' "$conf" && grep -qx 'volume = 30' "$conf" ||
         fail "--scale held beyond its run, or the volume changed in it was lost: $(cat "$conf")"
+    # The language: the command line's is remembered, and the next run speaks it too.
+    start --scale 1 --language en
+    finish
+    grep -qx 'language = en' "$conf" || fail "--language en was not remembered: $(cat "$conf")"
+    grep -q 'Thank you for playing Zarvoni.' "$work/stdout.txt" || fail "--language en: the run ended with '$(cat "$work/stdout.txt")'"
+    start --scale 1
+    finish
+    grep -q 'Thank you for playing Zarvoni.' "$work/stdout.txt" || fail "the remembered English was not spoken: '$(cat "$work/stdout.txt")'"
+    start --scale 1 --language=el
+    finish
+    grep -q 'Ευχαριστώ που χρησιμοποιείτε το Zarvoni.' "$work/stdout.txt" && grep -qx 'language = el' "$conf" ||
+        fail "--language el did not bring the Greek back: $(cat "$work/stdout.txt")"
     printf 'volume = loud\n' >"$conf"
     start
     [ "$(size)" = 960x720 ] || fail "a damaged options file was not ignored: $(size)"
@@ -142,6 +156,7 @@ extra|zarvoni: unexpected argument 'extra' (try 'zarvoni --help')
 --volume 101|zarvoni: option '--volume' needs a whole number from 0 to 100, not '101' (try 'zarvoni --help')
 --volume=-5|zarvoni: option '--volume' needs a whole number from 0 to 100, not '-5' (try 'zarvoni --help')
 --fullscreen --volume|zarvoni: option '--volume' needs a value (try 'zarvoni --help')
+--language de|zarvoni: option '--language' needs el or en, not 'de' (try 'zarvoni --help')
 CASES
 
 # --help and --version answer on standard output with exit code 0, and need no display.
@@ -152,7 +167,7 @@ for args in --help -h --version; do
     [ -s "$work/err.txt" ] && fail "zarvoni $args: wrote to standard error: $(cat "$work/err.txt")"
     case $args in
         --version) grep -qx 'zarvoni [0-9][0-9.]*' "$work/out.txt" || fail "zarvoni --version: $(cat "$work/out.txt")" ;;
-        *) for option in --help --version --fullscreen --window '--scale N' '--volume N'; do
+        *) for option in --help --version --fullscreen --window '--scale N' '--volume N' '--language CODE'; do
                grep -q -- "^ .*$option  *[a-z]" "$work/out.txt" || fail "zarvoni $args: no line for $option"
            done ;;
     esac

@@ -53,6 +53,12 @@ TEST(CommandLine, EachOptionSetsWhatItNames) {
     }
 }
 
+TEST(CommandLine, TheLanguageIsGreekUnlessAskedAndTheLastOneWins) {
+    EXPECT_EQ(parse({}).options.language, std::nullopt);
+    EXPECT_EQ(parse({"--language", "en"}).options.language, Language::english);
+    EXPECT_EQ(parse({"--language=en", "--language", "el"}).options.language, Language::greek);
+}
+
 TEST(CommandLine, ABadOptionOrValueIsRefusedInOneLineNamingIt) {
     const struct {
         std::vector<std::string_view> args;
@@ -84,6 +90,9 @@ TEST(CommandLine, ABadOptionOrValueIsRefusedInOneLineNamingIt) {
          "zarvoni: option '--volume' needs a whole number from 0 to 100, not '99999999999' (try 'zarvoni --help')"},
         {{"--scaling", "blurry"}, "zarvoni: option '--scaling' needs sharp or smooth, not 'blurry' (try 'zarvoni --help')"},
         {{"--scaling"}, "zarvoni: option '--scaling' needs a value (try 'zarvoni --help')"},
+        {{"--language", "de"}, "zarvoni: option '--language' needs el or en, not 'de' (try 'zarvoni --help')"},
+        {{"--language=EN"}, "zarvoni: option '--language' needs el or en, not 'EN' (try 'zarvoni --help')"},
+        {{"--language"}, "zarvoni: option '--language' needs a value (try 'zarvoni --help')"},
         // A bad option is refused even after a good one, and even with --help beside it.
         {{"--help", "--nope"}, "zarvoni: unknown option '--nope' (try 'zarvoni --help')"},
     };
@@ -97,7 +106,7 @@ TEST(CommandLine, ABadOptionOrValueIsRefusedInOneLineNamingIt) {
 
 TEST(CommandLine, TheHelpGivesOneLineToEachOptionWithinEightyColumns) {
     std::string help = usageText();
-    for (const char* option : {"-h, --help", "--version", "--fullscreen", "--window", "--scale N", "--volume N", "--scaling MODE"}) {
+    for (const char* option : {"-h, --help", "--version", "--fullscreen", "--window", "--scale N", "--volume N", "--scaling MODE", "--language CODE"}) {
         SCOPED_TRACE(option);
         std::size_t at = help.find(option);
         ASSERT_NE(at, std::string::npos);

@@ -85,7 +85,7 @@ TEST_F(WindowGamepad, PressesOfAPadPluggedInBeforeAndOneWhileRunning) {
     PcScope scope(pc);
     keysAfterPump(pc);  // the controllers there at the start are opened
 
-    backend->inputContext(InputContext::lowerGame);
+    backend->inputContext(InputContext::lowerGame, {});
     EXPECT_EQ(press(pc, before, SDL_CONTROLLER_BUTTON_A), "13/28");              // Enter
     EXPECT_EQ(press(pc, before, SDL_CONTROLLER_BUTTON_B), "27/1");               // Esc
     EXPECT_EQ(press(pc, before, SDL_CONTROLLER_BUTTON_X).substr(0, 4), "105/");  // i
@@ -96,7 +96,7 @@ TEST_F(WindowGamepad, PressesOfAPadPluggedInBeforeAndOneWhileRunning) {
     VirtualPad plugged;
     ASSERT_TRUE(plugged.ok()) << SDL_GetError();
     keysAfterPump(pc);
-    backend->inputContext(InputContext::gamble);
+    backend->inputContext(InputContext::gamble, {});
     // A trigger presses once past half way, and again only after it was let go. (A virtual
     // pad's raw axis runs from -32768, the trigger at rest, to 32767.)
     plugged.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 20000);
@@ -111,7 +111,7 @@ TEST_F(WindowGamepad, PressesOfAPadPluggedInBeforeAndOneWhileRunning) {
     EXPECT_EQ(keysAfterPump(pc).substr(0, 3), "46/");
     EXPECT_EQ(press(pc, plugged, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER).substr(0, 4), "117/");  // u
 
-    backend->inputContext(InputContext::numberField);
+    backend->inputContext(InputContext::numberField, {});
     EXPECT_EQ(press(pc, plugged, SDL_CONTROLLER_BUTTON_DPAD_UP).substr(0, 3), "48/");  // 0
     EXPECT_EQ(press(pc, plugged, SDL_CONTROLLER_BUTTON_DPAD_UP).substr(0, 8), "8/14 49/");  // Backspace, 1
 }

@@ -31,7 +31,7 @@ TEST(WindowOptions, AGoodFileGivesItsValuesAndPassesOverNamesItDoesNotKnow) {
     std::string error;
     WindowOptions o = parseWindowOptions(
         "# a comment\r\n\nfullscreen = yes\nwidth=1280\n  height = 960  \nx = -20\ny = 40\nvolume = 35\n"
-        "scaling = smooth\ncrt_shader = on\n",
+        "scaling = smooth\ncrt_shader = on\nlanguage = en\n",
         error);
     EXPECT_EQ(error, "");
     EXPECT_TRUE(o.fullScreen);
@@ -41,6 +41,8 @@ TEST(WindowOptions, AGoodFileGivesItsValuesAndPassesOverNamesItDoesNotKnow) {
     EXPECT_EQ(o.y, 40);
     EXPECT_EQ(o.volume_percent, 35);
     EXPECT_EQ(o.scaling, Scaling::smooth);
+    EXPECT_EQ(o.language, Language::english);
+    EXPECT_EQ(parseWindowOptions("volume = 0\n", error).language, Language::greek);
     // What is not there keeps its default, and what the program writes it reads back.
     WindowOptions quiet;
     quiet.volume_percent = 0;
@@ -64,6 +66,7 @@ TEST(WindowOptions, ALineItCannotReadMakesTheWholeFileDamaged) {
         {"width = 10\n", "line 1: '10' is no value for width"},
         {"height = 99999999999\n", "line 1: '99999999999' is no value for height"},
         {"scaling = blurry\n", "line 1: 'blurry' is no value for scaling"},
+        {"language = gr\n", "line 1: 'gr' is no value for language"},
         {"x = 10\n", "a place needs both x and y"},
         {"\xFF\xFE garbage\n", "line 1: not \"name = value\""},
     };
@@ -91,6 +94,12 @@ TEST(WindowOptions, ACommandLineOptionHoldsForOneRunUnlessThePlayerChangesIt) {
     // Changed during the run (Alt+Enter, a resize, the volume keys): remembered as changed.
     ended = {false, 1100, 800, 50, 20, 40, Scaling::smooth};
     EXPECT_EQ(optionsToRemember(remembered, started, ended, command), (WindowOptions{false, 1100, 800, 50, 20, 40, Scaling::sharp}));
+    // The language has no key to change it during a run: the command line's is remembered.
+    CommandLine english;
+    english.language = Language::english;
+    started = withCommandLine(remembered, english);
+    EXPECT_EQ(started.language, Language::english);
+    EXPECT_EQ(optionsToRemember(remembered, started, started, english).language, Language::english);
     // Without a command line, the end of the run is what is remembered.
     EXPECT_EQ(optionsToRemember(remembered, remembered, ended, CommandLine{}), ended);
 }

@@ -1,7 +1,8 @@
 // Golden master: a scripted session of the whole program, with the CRC-32 of the picture at
 // fixed points compared with stored results, so a change that moves one pixel is seen.
 // When a change is meant, look at the pictures the test leaves in its directory and
-// update tests/golden/golden_crcs.txt with the values it prints.
+// update tests/golden/golden_crcs.txt (golden_crcs_en.txt for the English run) with the
+// values it prints.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
@@ -55,10 +56,23 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
-TEST(GoldenMaster, ScriptedSessionShowsTheStoredPictures) {
-    const std::string golden = zarvoni::testing::sourceDir() + "/tests/golden/";
+// The Greek run is the program's own; the English one is kept beside it, the same session
+// with the English answer to the last question.
+struct GoldenRun {
+    const char* name;
+    const char* script;
+    const char* crcs;
+    std::vector<std::string> args;
+    const char* farewell;
+};
+
+class GoldenMaster : public ::testing::TestWithParam<GoldenRun> {};
+
+TEST_P(GoldenMaster, ScriptedSessionShowsTheStoredPictures) {
+    const GoldenRun& golden = GetParam();
+    const std::string folder = zarvoni::testing::sourceDir() + "/tests/golden/";
     ProgramDir dir;
-    std::string script = slurp(golden + "golden_run.txt");
+    std::string script = slurp(folder + golden.script);
     // The pictures go into the program's directory.
     std::string placed;
     std::istringstream lines(script);
@@ -70,12 +84,12 @@ TEST(GoldenMaster, ScriptedSessionShowsTheStoredPictures) {
         }
         placed += line + "\n";
     }
-    auto run = dir.run(placed);
+    auto run = dir.run(placed, golden.args);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_NE(run.screen.find("Ευχαριστώ που χρησιμοποιείτε το Zarvoni."), std::string::npos);
+    EXPECT_NE(run.screen.find(golden.farewell), std::string::npos);
 
     std::map<std::string, std::string> expected;
-    std::istringstream stored(slurp(golden + "golden_crcs.txt"));
+    std::istringstream stored(slurp(folder + golden.crcs));
     for (std::string name, value; stored >> name >> value;) expected[name] = value;
     std::string actualTable;
     bool same = true;
@@ -91,8 +105,15 @@ TEST(GoldenMaster, ScriptedSessionShowsTheStoredPictures) {
         }
     }
     if (!same) {
-        std::string keep = ::testing::TempDir() + "zarvoni-golden";
+        std::string keep = ::testing::TempDir() + "zarvoni-golden-" + golden.name;
         std::system(("rm -rf '" + keep + "' && cp -r '" + dir.path() + "' '" + keep + "'").c_str());
         std::printf("Pictures kept in %s. New table:\n%s", keep.c_str(), actualTable.c_str());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EachLanguage, GoldenMaster,
+    ::testing::Values(GoldenRun{"el", "golden_run.txt", "golden_crcs.txt", {}, "Ευχαριστώ που χρησιμοποιείτε το Zarvoni."},
+                      GoldenRun{"en", "golden_run_en.txt", "golden_crcs_en.txt", {"--language", "en"},
+                                "Thank you for playing Zarvoni."}),
+    [](const ::testing::TestParamInfo<GoldenRun>& info) { return std::string(info.param.name); });

@@ -20,6 +20,7 @@
 #include "tests/support/headless_pc.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_files.h"
+#include "ui/texts.h"
 
 namespace zarvoni::testing {
 namespace {
@@ -164,6 +165,31 @@ TEST_F(SelfCheck, EveryNoKeyStopsWithoutWriting) {
         install(bytes);
         backend.key(static_cast<std::uint8_t>(key[0]));
         EXPECT_EQ(check(), 2) << cp737ToUtf8(key);
+        EXPECT_EQ(program(), bytes);
+    }
+}
+
+// In English the question is "(Y/N)": Y goes on, N stops; O (no in Greek) is no answer.
+TEST_F(SelfCheck, InEnglishYGoesOnAndNStops) {
+    chooseLanguage(Language::english);
+    for (char yes : {'Y', 'y'}) {
+        std::string bytes = stampedProgram(5000);
+        putSum(bytes, 0x12345678);
+        install(bytes);
+        backend.key('o');
+        backend.key(static_cast<std::uint8_t>(yes));
+        EXPECT_EQ(check(), -1) << yes;
+        EXPECT_EQ(storedSum(program()), programFileSum(bytes));
+        std::string screen;
+        for (int row = 1; row <= 25; ++row) screen += hpc.textRowUtf8(row) + "\n";
+        EXPECT_NE(screen.find("? (Y/N)"), std::string::npos) << screen;
+    }
+    for (char no : {'N', 'n'}) {
+        std::string bytes = stampedProgram(5000);
+        putSum(bytes, 0);
+        install(bytes);
+        backend.key(static_cast<std::uint8_t>(no));
+        EXPECT_EQ(check(), 2) << no;
         EXPECT_EQ(program(), bytes);
     }
 }

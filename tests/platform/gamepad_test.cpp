@@ -58,10 +58,19 @@ TEST(Gamepad, EachButtonGivesItsKeyOnEachScreen) {
     };
     for (const Press& p : cases) {
         GamepadKeys pad;
-        pad.context(p.context);
+        pad.context(p.context, AnswerKeys{'n', 'o'});
         EXPECT_EQ(spelled(pad.press(p.button)), p.keys)
             << "context " << static_cast<int>(p.context) << ", button " << static_cast<int>(p.button);
     }
+}
+
+TEST(Gamepad, AQuestionsAnswersAreItsLanguagesKeys) {
+    GamepadKeys pad;
+    pad.context(InputContext::yesNo, AnswerKeys{'y', 'n'});  // English: Y yes, N no
+    EXPECT_EQ(spelled(pad.press(PadButton::x)), "y");
+    EXPECT_EQ(spelled(pad.press(PadButton::y)), "n");
+    pad.context(InputContext::lowerGame, AnswerKeys{'y', 'n'});
+    EXPECT_EQ(spelled(pad.press(PadButton::x)), "i");
 }
 
 TEST(Gamepad, TheDpadTypesDigitsInANumberField) {

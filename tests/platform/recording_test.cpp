@@ -18,7 +18,7 @@ using zarvoni::testing::readAll;
 namespace {
 
 const std::string kHeader =
-    "recording 1\nstart time-of-day 43200.000\nstart seed 43199\nstart adapter vga\nstart mouse none\n";
+    "recording 2\nstart time-of-day 43200.000\nstart seed 43199\nstart adapter vga\nstart mouse none\n";
 
 // A short game: the menu, the coins, one spin, a stop in the gamble, quitting, Esc.
 const char* kSession =
@@ -69,12 +69,13 @@ TEST(Recording, DamagedFilesAreRefusedNamingTheLine) {
     const Case cases[] = {
         {"", "line 1: not a Zarvoni recording"},
         {"key enter\n", "line 1: not a Zarvoni recording"},
-        {"# a comment\nrecording 2\n", "line 2: not a Zarvoni recording"},
-        {"recording 1\nat 1 0.0 key enter\n", "line 2: the start's time-of-day and seed come first"},
-        {"recording 1\nstart time-of-day 90000\n", "line 2: time-of-day needs seconds"},
-        {"recording 1\nstart adapter svga\n", "line 2: unknown adapter"},
-        {"recording 1\nstart directory 2F7\n", "line 2: directory needs its name's bytes in hex"},
-        {"recording 1\nstart key-poll frame\n", "line 2: key-poll needs 'window' or seconds"},
+        {"# a comment\nrecording 3\n", "line 2: not a Zarvoni recording"},
+        {"recording 1\nstart time-of-day 43200.000\n", "line 1: recording 1 is from an earlier Zarvoni"},
+        {"recording 2\nat 1 0.0 key enter\n", "line 2: the start's time-of-day and seed come first"},
+        {"recording 2\nstart time-of-day 90000\n", "line 2: time-of-day needs seconds"},
+        {"recording 2\nstart adapter svga\n", "line 2: unknown adapter"},
+        {"recording 2\nstart directory 2F7\n", "line 2: directory needs its name's bytes in hex"},
+        {"recording 2\nstart key-poll frame\n", "line 2: key-poll needs 'window' or seconds"},
         {kHeader + "at 5 0.1 key enter\nat 4 0.2 key esc\n", "line 7: boundaries go backwards"},
         {kHeader + "at 5 0.1 key frobnicate\n", "line 6: unknown key"},
         {kHeader + "at 5 0.1 text \xCE\n", "line 6: text is not UTF-8"},
@@ -84,58 +85,12 @@ TEST(Recording, DamagedFilesAreRefusedNamingTheLine) {
         {kHeader + "end 5 0.1 screen 12345678\n", "line 6: end needs its exit code"},
         {kHeader + "end 5 0.1 exit 0 screen 12345678\nat 6 0.2 key enter\n", "line 7: nothing may follow the end line"},
         {kHeader + "at 5 0.1 key enter\nstart seed 1\n", "line 7: start lines come before the inputs"},
-        {"recording 1\nstart time-of-day 1\n", "line 2: the start's time-of-day and seed are missing"},
+        {"recording 2\nstart time-of-day 1\n", "line 2: the start's time-of-day and seed are missing"},
     };
     for (const auto& c : cases) {
         Recording r;
         std::string error = parseRecording(c.text, r);
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error << "\nfor:\n" << c.text;
-    }
-}
-
-TEST(Recording, AnEmptyKeyPollOnTheWindowsRuleLastsUntilTheProgramHasSomethingToDo) {
-    using Rule = EmulatedClock::KeyPollRule;
-    const EmulatedClock::Quanta window{0.001, 0.000001, 0.00005, Rule::window};
-    struct Case {
-        const char* what;
-        Rule rule;
-        bool afterFrame;        // a frame was shown just now
-        double nextDue_s;
-        double clockRead_s;     // the program read the clock then (-1: not since its last poll)
-        double clockDue_s;      // and said its wait ends then (HUGE_VAL: it did not)
-        double replayed_s;      // a replay's next input follows this poll, at (-1: none)
-        double expected_s;
-    };
-    const Case cases[] = {
-        {"the headless quantum", Rule::quantum, false, HUGE_VAL, -1, HUGE_VAL, -1, 1.001},
-        {"nothing due: the longest wait", Rule::window, false, HUGE_VAL, -1, HUGE_VAL, -1, 1.5},
-        {"the timer due", Rule::window, false, 1.2, -1, HUGE_VAL, -1, 1.2},
-        {"the timer due at once: a millisecond", Rule::window, false, 1.0, -1, HUGE_VAL, -1, 1.001},
-        {"between the frames of an animation", Rule::window, true, HUGE_VAL, -1, HUGE_VAL, -1, 1.0 / 70 * 71 + 0.001},
-        {"the program watches the clock: the next frame", Rule::window, false, HUGE_VAL, 1.0, HUGE_VAL, -1, 71.0 / 70},
-        {"it said when its wait ends", Rule::window, false, HUGE_VAL, 1.0, 1.3, -1, 1.3},
-        {"a replay: the recorded input's time", Rule::window, false, HUGE_VAL, -1, HUGE_VAL, 1.25, 1.25},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EmulatedClock::Quanta q = window;
-        q.keyPoll = c.rule;
-        EmulatedClock clock(q);
-        clock.set(0.5);
-        clock.keyPolled(0.5);  // the program's previous key poll
-        clock.set(c.afterFrame ? 70.5 / 70 : 1.0);
-        if (c.afterFrame) clock.frame();
-        ProgramWaits w;
-        w.nextDue_s = c.nextDue_s;
-        w.lastClockRead_s = c.clockRead_s;
-        if (c.clockDue_s < HUGE_VAL) {
-            w.clockDue_s = c.clockDue_s;
-            w.clockDueSaid_s = 1.0;
-        }
-        if (c.replayed_s >= 0)
-            w.replayEnd = [&c](double now_s, double end_s) { return timeAsRecorded(formatTime(c.replayed_s), now_s, end_s); };
-        clock.poll(IdleKind::keyPoll, w);
-        EXPECT_DOUBLE_EQ(clock.now_s(), c.expected_s);
     }
 }
 
@@ -147,19 +102,6 @@ TEST(Recording, ATimeReadsBackAsTheMomentItWasWrittenFor) {
     EXPECT_EQ(timeAsRecorded(formatTime(0.321), now, end), 0.321);
     EXPECT_EQ(timeAsRecorded(formatTime(now), now, end), now);
     EXPECT_EQ(timeAsRecorded(formatTime(end), now, end), end);
-}
-
-TEST(Recording, ALoopOfTickReadsGoesToTheNextTickOnTheWindowsRule) {
-    for (auto rule : {EmulatedClock::KeyPollRule::quantum, EmulatedClock::KeyPollRule::window}) {
-        EmulatedClock clock(EmulatedClock::Quanta{0.001, 0.000001, 0.00005, rule});
-        clock.set(2.0);
-        ProgramWaits w;
-        w.nextTick_s = 2.03;
-        clock.poll(IdleKind::tickPoll, w);
-        EXPECT_DOUBLE_EQ(clock.now_s(), 2.00005);  // a lone read costs its quantum
-        clock.poll(IdleKind::tickPoll, w);
-        EXPECT_DOUBLE_EQ(clock.now_s(), rule == EmulatedClock::KeyPollRule::window ? 2.03 : 2.0001);
-    }
 }
 
 TEST(Recording, HeadlessSessionReplaysToTheSameEnd) {

@@ -72,15 +72,19 @@ TEST(Pace, AnIdleKeyWaitSleepsTillSomethingIsDueAndInputEndsItOnAWholeMillisecon
     host.inputs.push_back({1.2345, enterKey()});
     Pc machine(host);
     PcScope scope(machine);
+    // The first poll follows no empty one: its quantum, without a sleep of its own.
+    machine.idle(IdleKind::keyPoll);
+    EXPECT_DOUBLE_EQ(machine.now_s(), 0.001);
+    EXPECT_EQ(host.sleeps, 0);
     // Nothing due: half a second a sleep, on the host as on the program's clock.
     machine.idle(IdleKind::keyPoll);
-    EXPECT_DOUBLE_EQ(machine.now_s(), 0.5);
-    EXPECT_DOUBLE_EQ(host.host_s, 0.5);
+    EXPECT_NEAR(machine.now_s(), 0.501, 1e-9);
+    EXPECT_NEAR(host.host_s, 0.501, 1e-9);
     EXPECT_EQ(host.sleeps, 1);
-    // The timer due at 0.8 s: the next poll ends there.
-    machine.setNextDue(0.8);
+    // The timer due at 0.8005 s: the next poll ends at the quantum's first poll after it.
+    machine.setNextDue(0.8005);
     machine.idle(IdleKind::keyPoll);
-    EXPECT_DOUBLE_EQ(machine.now_s(), 0.8);
+    EXPECT_NEAR(machine.now_s(), 0.801, 1e-9);
     machine.setNextDue(HUGE_VAL);
     // A key at 1.2345 s on the host ends the poll at 1.235 s; the next poll hands it over.
     machine.idle(IdleKind::keyPoll);
@@ -119,8 +123,9 @@ TEST(Pace, InputThatChangesNothingForTheProgramLeavesAKeyWaitAlone) {
     letGo.kind = PacedBackend::HostInput::Kind::buttons;
     host.inputs.push_back({0.1, still});
     host.inputs.push_back({0.2, letGo});
+    machine.idle(IdleKind::keyPoll);  // the first poll's quantum
     machine.idle(IdleKind::keyPoll);
-    EXPECT_DOUBLE_EQ(machine.now_s(), 0.5);
+    EXPECT_NEAR(machine.now_s(), 0.501, 1e-9);
     // A real move ends the wait.
     PacedBackend::HostInput moved = still;
     moved.x = 0.5;

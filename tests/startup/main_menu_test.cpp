@@ -8,6 +8,7 @@
 #include "machine/machine_state.h"
 #include "platform/cp737.h"
 #include "platform/pc.h"
+#include "platform/run_state.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"
@@ -17,6 +18,7 @@
 #include "startup/startup.h"
 #include "tests/support/headless_pc.h"
 #include "ui/gen.h"
+#include "ui/texts.h"
 #include "ui/title_bar.h"
 
 using namespace zarvoni;
@@ -90,14 +92,18 @@ constexpr std::array<int, 3> kFirstMarked = {0x2F, 0x70, 0x70};  // white on gre
 }  // namespace
 
 TEST(TitleBar, IsEightyCharactersWithTheBannerCentred) {
-    std::string bar = titleBarText();
-    ASSERT_EQ(bar.size(), 80u);
-    std::string text = "Zarvoni V5.0" + std::string(bannerCredit());
-    std::size_t at = bar.find(text);
-    ASSERT_NE(at, std::string::npos);
-    std::size_t right = 80 - at - text.size();
-    EXPECT_LE(at > right ? at - right : right - at, 1u);
-    EXPECT_EQ(bar.find_first_not_of(' '), at);
+    for (const LanguageName& l : kLanguages) {
+        RunScope run;
+        chooseLanguage(l.language);
+        std::string bar = titleBarText();
+        ASSERT_EQ(bar.size(), 80u) << l.code;
+        std::string text = "Zarvoni V5.0" + std::string(bannerCredit());
+        std::size_t at = bar.find(text);
+        ASSERT_NE(at, std::string::npos) << l.code;
+        std::size_t right = 80 - at - text.size();
+        EXPECT_LE(at > right ? at - right : right - at, 1u) << l.code;
+        EXPECT_EQ(bar.find_first_not_of(' '), at) << l.code;
+    }
 }
 
 TEST_F(MainMenuTest, FullDrawingShowsTheTitleBarTheWindowAndTheEntries) {

@@ -24,7 +24,7 @@ void drawDesktop() {
         }
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
+std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines(1);
     for (char ch : text) {
         if (ch == '|') lines.emplace_back();

@@ -5,6 +5,7 @@
 
 #include "platform/cp737.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/texts.h"
 
 namespace zarvoni::testing {
 namespace {
@@ -29,6 +30,23 @@ TEST_F(AskYesNo, OneKeyGivesTheAnswer) {
         else backend.key(static_cast<std::uint8_t>(c.key[0]));
         std::int16_t answer = 7;
         askYesNo("Συνεχίζεις;"_cp, 20, 30, answer);
+        EXPECT_EQ(answer, c.expected) << static_cast<int>(static_cast<unsigned char>(c.key[0]));
+    }
+}
+
+// In English Y is yes and N is no; the Greek keys mean nothing there (N, yes in Greek, is
+// no in English: never both in one language).
+TEST_F(AskYesNo, EnglishTakesYAndN) {
+    chooseLanguage(Language::english);
+    struct Case {
+        std::string_view key;
+        std::int16_t expected;
+    };
+    const Case cases[] = {{"Y", 1}, {"y", 1}, {"N", 2}, {"n", 2}, {"O", 7}, {"ν"_cp, 7}, {"Ο"_cp, 7}, {"\r", 0}, {"\x1b", -1}};
+    for (const Case& c : cases) {
+        backend.key(static_cast<std::uint8_t>(c.key[0]));
+        std::int16_t answer = 7;
+        askYesNo("Go on?", 20, 30, answer);
         EXPECT_EQ(answer, c.expected) << static_cast<int>(static_cast<unsigned char>(c.key[0]));
     }
 }

@@ -388,6 +388,39 @@ def changed_module(driver, site, work):
     return problems
 
 
+def language_runs(driver, site):
+    """The page's language: ?lang=en speaks English, the page's own words too, and is
+    remembered in the browser; the switch on the page brings the Greek back."""
+    server = serve(site)  # a new address: storage of its own, a first start
+    url = 'http://127.0.0.1:%d/' % server.server_port
+    problems = []
+    words = lambda: [driver.find_element(By.ID, i).text for i in ('full-screen', 'again')]
+    try:
+        driver.get(url + '?silent&lang=en')
+        english = Page(driver)
+        english.play([('key', Keys.ENTER), ('key', Keys.ESCAPE)])
+        if 'Shall I create one' in english.final_text or 'Thank you for playing Zarvoni.' not in english.final_text:
+            problems.append('?lang=en: the run did not speak English:\n' + english.final_text)
+        if words() != ['Full screen', 'Start again'] or driver.execute_script('return document.documentElement.lang') != 'en':
+            problems.append('?lang=en: the page\'s own words are %r' % words())
+        driver.get(url + '?silent')
+        remembered = Page(driver)
+        remembered.play([('key', Keys.ESCAPE)])
+        if 'Your display adapter is VGA' not in remembered.final_text:
+            problems.append('the English chosen before was not remembered:\n' + remembered.final_text)
+        driver.execute_script("var s = document.getElementById('language'); s.value = 'el'; "
+                              "s.dispatchEvent(new Event('change'));")
+        remembered.wait_for(lambda: driver.execute_script('return !window.Module || !Module.zarvoni || !Module.zarvoni.done'),
+                            60, 'the page to load again in Greek')
+        greek = Page(driver)
+        greek.play([('key', Keys.ESCAPE)])
+        if 'Ευχαριστώ που χρησιμοποιείτε το Zarvoni.' not in greek.final_text or words()[0] != 'Πλήρης οθόνη':
+            problems.append('the switch did not bring the Greek back:\n' + greek.final_text)
+    finally:
+        server.shutdown()
+    return problems
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
@@ -437,6 +470,7 @@ def main():
             problems.append('with sound: the game was not heard (loudest sample %r)' % peak)
 
         problems += changed_module(driver, site, work)
+        problems += language_runs(driver, site)
 
         size = sum(os.path.getsize(os.path.join(site, n)) for n in os.listdir(site))
         print('download: %d bytes; title picture %.0f ms after the reload began' % (size, second.title_shown_ms))
