@@ -137,7 +137,7 @@ std::string usageText(std::string_view program) {
             "zarvoni-headless --script FILE --verify replays a recording and says whether it\n"
             "matched.\n"
             "\nA gamepad (plugged in before or while playing) plays too: A Enter, B Esc,\n"
-            "X I (N at a yes/no question), Y O, LB P, RB U, LT Space, RT \".\", Start F1,\n"
+            "X I (yes at a question), Y O (no), LB P, RB U, LT Space, RT \".\", Start F1,\n"
             "Back F2, the D-pad the arrows; in a number field the D-pad types: up and down\n"
             "turn the digit (a new one starts at 0), right starts the next, left erases.\n";
     return text;
