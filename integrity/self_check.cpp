@@ -117,6 +117,7 @@ void checkProgramFile() {
     printText(text(Text::updateSumQuestion), true);
 
     Answer answer = Answer::none;
+    InputContextScope keys(InputContext::yesNo, answerKeys());
     while (answer == Answer::none) answer = answerOf(pollKey());
     if (answer == Answer::no) {
         // Refused: start-up goes no further and nothing is written; the warning stays shown.

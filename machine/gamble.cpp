@@ -63,6 +63,7 @@ GameState winDecision() {
 }
 
 GameState runGamble() {
+    takeKeysOf(InputContext::gamble);
     timerOn();
     discardTypedKeys();
     lampStep();

@@ -51,6 +51,7 @@ GameState waitIdleKey() {
     MachineState& m = machineState();
     for (;;) {
         discardTypedKeys();
+        takeKeysOf(InputContext::lowerGame);
         std::string key = waitForKey();
         if (isKey(key, keycode::enter)) return GameState::spin;
         if (isKey(key, keycode::escape)) return GameState::quitQuestion;

@@ -98,6 +98,7 @@ void chooseStake(std::int16_t& level, std::int16_t highestLevel, int row, int co
     // The empty cells of this stake show as negatives.
     drawUpperReels(positions, level);
     result = chooser::spin;
+    takeKeysOf(InputContext::upperGame);
     for (;;) {
         printAt(row, column, labels[static_cast<std::size_t>(level - 1)]);
         std::string key = waitForKey();

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/input_context.h"
+
 namespace zarvoni {
 
 class Pc;
@@ -40,6 +42,10 @@ public:
     virtual int tonesPending() = 0;
     // Waits (sleeping, or jumping in virtual time) until the tone has finished.
     virtual void waitTone(std::uint64_t tone) = 0;
+
+    // The screen now in front of the player takes these keys (a host with buttons shows them);
+    // at a yes/no question, answers are its keys.
+    virtual void inputContext(InputContext, AnswerKeys /*answers*/) {}
 };
 
 }  // namespace zarvoni

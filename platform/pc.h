@@ -130,6 +130,8 @@ public:
         boundary(false);
         backend_.pump();
     }
+    // The keys the screen in front of the player takes, for the host's buttons.
+    void inputContext(InputContext context, AnswerKeys answers) { backend_.inputContext(context, answers); }
 
     // ---- keyboard ----------------------------------------------------------------------
     // A key as the keyboard interrupt receives it: ascii, or 0 and a scan code.

@@ -1,9 +1,27 @@
 #include "runtime/keys.h"
 
 #include "platform/pc.h"
+#include "platform/run_state.h"
 #include "runtime/traps.h"
 
 namespace zarvoni {
+
+namespace {
+struct KeysTaken {
+    InputContext context = InputContext::none;
+    AnswerKeys answers;
+};
+}  // namespace
+
+void takeKeysOf(InputContext context, AnswerKeys answers) {
+    KeysTaken& current = runState<KeysTaken>();
+    if (current.context == context && current.answers == answers) return;
+    current.context = context;
+    current.answers = answers;
+    pc().inputContext(context, answers);
+}
+
+InputContext inputContext() { return runState<KeysTaken>().context; }
 
 std::string pollKey() {
     Pc& m = pc();

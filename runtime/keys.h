@@ -3,12 +3,33 @@
 
 #include <string>
 
+#include "platform/input_context.h"
+
 namespace zarvoni {
 
 // The next waiting key: "" when none, one character, or "\0" + scan code for extended keys.
 // Never waits (but lets the host sleep a moment when nothing is waiting, and services the
 // traps).
 std::string pollKey();
+
+// The screen in front of the player takes these keys from now on (the host may offer them as
+// buttons; a yes/no question names its answers' keys); inputContext says which was named last.
+void takeKeysOf(InputContext context, AnswerKeys answers = {});
+InputContext inputContext();
+// A box over the screen (a message, a question, a menu): its keys while it is up, then the
+// screen's under it again.
+class InputContextScope {
+public:
+    explicit InputContextScope(InputContext context, AnswerKeys answers = {}) : previous_(inputContext()) {
+        takeKeysOf(context, answers);
+    }
+    ~InputContextScope() { takeKeysOf(previous_); }
+    InputContextScope(const InputContextScope&) = delete;
+    InputContextScope& operator=(const InputContextScope&) = delete;
+
+private:
+    InputContext previous_;
+};
 
 // The characters of the keys the program tells apart.
 namespace keycode {

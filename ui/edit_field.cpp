@@ -33,6 +33,8 @@ void editField(std::string& text, std::int16_t width, EditFilter filter, EditSta
     const int c = cursorColumn() + 1;
     const bool masked = mask == 1;
     const auto w = static_cast<std::size_t>(width < 0 ? 0 : width);
+    // The program's fields take numbers only (the coins, the settings).
+    InputContextScope keys(InputContext::numberField);
 
     for (;;) {
         locateCursor(row, c - 1, 1, kOverwriteFirstLine, kCursorLastLine);

@@ -120,6 +120,7 @@ ButtonAnswer showMessageBox(std::string_view text, TextRect inner, ButtonLabels 
     std::int16_t mouseRow = 0, mouseColumn = 0, leftDown = 0, rightDown = 0;
     mouseReadState(mouseRow, mouseColumn, leftDown, rightDown);
     bool wasDown = leftDown != 0;
+    InputContextScope keys(InputContext::messageBox);
     for (;;) {
         std::string key = pollKey();
         if (key == extendedKey(scan::right)) {

@@ -41,4 +41,9 @@ std::string_view text(Text key) { return catalogueOf(currentLanguage())[static_c
 bool isYesKey(std::string_view key) { return isOneOf(key, Text::yesKeys); }
 bool isNoKey(std::string_view key) { return isOneOf(key, Text::noKeys); }
 
+AnswerKeys answerKeys() {
+    // Each language's keys begin with the Latin capital and small letter.
+    return {text(Text::yesKeys)[1], text(Text::noKeys)[1]};
+}
+
 }  // namespace zarvoni

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/input_context.h"
+
 namespace zarvoni {
 
 enum class Language : std::uint8_t { greek, english };
@@ -133,6 +135,8 @@ std::string_view text(Text key);
 
 // Whether a key (as pollKey gives it) answers yes or no in the run's language.
 bool isYesKey(std::string_view key);
+// The yes and no keys of the language as a host's buttons give them (Latin, lower case).
+AnswerKeys answerKeys();
 bool isNoKey(std::string_view key);
 
 }  // namespace zarvoni

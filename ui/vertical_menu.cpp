@@ -54,6 +54,7 @@ void runVerticalMenu(std::int16_t& selected, std::int16_t count, std::int16_t to
     drawEntry(selected, true);
 
     auto width = static_cast<int>(entries[0].size());
+    InputContextScope keys(InputContext::menu);
     for (;;) {
         // A click that was ignored is held down still: let it go first.
         while (readPointer().left) {

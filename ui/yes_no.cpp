@@ -25,7 +25,10 @@ void askYesNo(std::string_view question, std::int16_t row, std::int16_t col, std
     locateCursor(row, col);
     printText(question, false);
     std::string key;
-    while (key.empty()) key = pollKey();
+    {
+        InputContextScope keys(InputContext::yesNo, answerKeys());
+        while (key.empty()) key = pollKey();
+    }
     answer = answerFor(key, answer);
     locateCursor(row, col);
     printText(std::string(question.size(), ' '), false);

@@ -21,7 +21,7 @@ namespace {
 // The module as the program file, in the directory page.js gives the program.
 constexpr const char* kProgramPath = "/zarvoni/zarvoni.wasm";
 
-WebBackend* audioBackend = nullptr;
+WebBackend* pageBackend = nullptr;
 
 EM_JS(void, web_save_disk, (), { Module.zarvoni.saveDisk(); });
 EM_JS(void, web_finished, (int code, const char* screen), { Module.zarvoni.finished(code, UTF8ToString(screen)); });
@@ -30,9 +30,21 @@ EM_JS(void, web_finished, (int code, const char* screen), { Module.zarvoni.finis
 
 // The page's audio output asks for the next samples here.
 extern "C" EMSCRIPTEN_KEEPALIVE void zarvoni_render_audio(float* out, int count) {
-    if (audioBackend) audioBackend->renderAudio(out, count);
+    if (pageBackend) pageBackend->renderAudio(out, count);
     else
         for (int i = 0; i < count; ++i) out[i] = 0;
+}
+
+// A button of a gamepad pressed, by its number in the browser's standard layout (page.js
+// polls the Gamepad API while a pad is connected).
+extern "C" EMSCRIPTEN_KEEPALIVE void zarvoni_gamepad_button(int button) {
+    if (pageBackend) pageBackend->gamepadButton(button);
+}
+
+// A button of the page's touch controls gives a key by KeyboardEvent.key's
+// name for it: 1 when it gave one.
+extern "C" EMSCRIPTEN_KEEPALIVE int zarvoni_page_key(const char* key) {
+    return pageBackend && key && pageBackend->pageKey(key) ? 1 : 0;
 }
 
 namespace {
@@ -57,7 +69,7 @@ int main(int argc, char** argv) {
     std::string screen;
     {
         WebBackend backend;
-        audioBackend = &backend;
+        pageBackend = &backend;
         Pc machine(backend, Adapter::vga);
         PcScope scope(machine);
         machine.installMouse(MouseDriver::present);
@@ -69,7 +81,7 @@ int main(int argc, char** argv) {
         }
         backend.showLastPicture();
         screen = machine.textScreenUtf8();
-        audioBackend = nullptr;
+        pageBackend = nullptr;
     }
     web_finished(code, screen.c_str());
     return code;

@@ -9,18 +9,7 @@
 
   // The language the program speaks: the address's ?lang=, else the one chosen last in this
   // browser, else Greek. The switch starts the program again in the other language.
-  var pageTexts = {
-    el: {fullScreen: 'Πλήρης οθόνη', loading: 'Φόρτωση…', again: 'Από την αρχή',
-         notLoaded: 'Το πρόγραμμα δεν φορτώθηκε: ', error: 'Σφάλμα: ', guide: 'Πώς παίζεται',
-         forget: 'Σβήσιμο των ρυθμίσεων',
-         forgetAsk: 'Να σβηστεί το ZARVONI.CFG που κρατά αυτός ο browser; ' +
-                    'Στην επόμενη αρχή το παιχνίδι θα ρωτήσει για νέο με τις αρχικές ρυθμίσεις.'},
-    en: {fullScreen: 'Full screen', loading: 'Loading…', again: 'Start again',
-         notLoaded: 'The program did not load: ', error: 'Error: ', guide: 'How to play',
-         forget: 'Delete the settings',
-         forgetAsk: 'Delete the ZARVONI.CFG that this browser keeps? ' +
-                    'At the next start the game asks to create a new one with the defaults.'},
-  };
+  var pageTexts = zarvoniTexts;  // texts.js
   var storedLanguage = null;
   try { storedLanguage = localStorage.getItem('zarvoni-language'); } catch (e) {}
   var asked = new URLSearchParams(location.search).get('lang');
@@ -71,15 +60,18 @@
   channel.port1.onmessage = function() { var f = turns.shift(); if (f) f(); };
   z.yieldNow = function(f) { turns.push(f); channel.port2.postMessage(0); };
 
-  z.present = function(pixels, width, height) {
+  // Rows [first, end) of a width x height picture; the others stay as they were.
+  z.present = function(pixels, width, height, first, end) {
     if (!z.image || canvas.width != width || canvas.height != height) {
       canvas.width = width;
       canvas.height = height;
-      z.context = canvas.getContext('2d', {alpha: false});
+      // Desynchronized: a change goes to the screen without a copy of the whole canvas
+      // through the page's compositor, which cost more than the drawing itself.
+      z.context = canvas.getContext('2d', {alpha: false, desynchronized: true});
       z.image = z.context.createImageData(width, height);
     }
-    z.image.data.set(pixels);
-    z.context.putImageData(z.image, 0, 0);
+    z.image.data.set(pixels, first * width * 4);
+    z.context.putImageData(z.image, 0, 0, 0, first, width, end - first);
     if (!z.titleShownAt && width == 640 && height == 480) z.titleShownAt = performance.now();
   };
 
@@ -88,6 +80,99 @@
     z.startMs = startMs;
     status.textContent = '';
   };
+
+  // The touch controls: the keys that the screen in front of the player takes, as buttons
+  // (by KeyboardEvent.key in data-key), shown on a touch device or with index.html?touch.
+  var texts = words;
+  var controls = document.getElementById('controls');
+  var digits = ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0'];
+  var keysOf = {
+    'none': [],
+    'message-box': ['Enter', 'Escape', 'ArrowRight'],
+    'yes-no': [],  // the question's own answers, Enter, Esc
+    'menu': ['ArrowUp', 'ArrowDown', 'Enter', 'Escape', 'F1', 'F2'],
+    'number-field': digits.concat(['Backspace', 'Enter', 'Escape']),
+    'lower-game': ['Enter', 'i', 'o', 'p', ' ', 'Escape', 'F2'],
+    'gamble': ['Enter', '.', 'i', 'u', 'F2'],
+    'upper-game': [' ', 'Enter', 'i', 'Escape', 'F2'],
+  };
+  z.touch = new URLSearchParams(location.search).has('touch') || navigator.maxTouchPoints > 0 ||
+            matchMedia('(pointer: coarse)').matches;
+  if (z.touch) document.body.classList.add('touch');
+  z.controlsShown = 'none';
+  // A yes/no question names its answers' keys (the language's letters).
+  z.showControls = function(context, yes, no) {
+    z.controlsShown = context;
+    controls.dataset.context = context;
+    controls.textContent = '';
+    controls.setAttribute('aria-label', texts.controls);
+    var onScreen = texts.keysOn[context] || {};
+    var keys = context == 'yes-no' ? [yes, no, 'Enter', 'Escape'] : keysOf[context] || [];
+    keys.forEach(function(key) {
+      var label = context == 'yes-no' && (key == yes || key == no) ? texts.answers[key == yes ? 0 : 1]
+                : onScreen[key] || texts.keys[key] || [key.toUpperCase(), ''];
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.key = key;
+      button.className = key.length == 1 && key >= '0' && key <= '9' ? 'digit' : '';
+      var cap = document.createElement('b');
+      cap.textContent = label[0];
+      button.appendChild(cap);
+      if (label[1]) {
+        var word = document.createElement('small');
+        word.textContent = label[1];
+        button.appendChild(word);
+      }
+      button.setAttribute('aria-label', label[1] ? label[0] + ' ' + label[1] : label[0]);
+      controls.appendChild(button);
+    });
+  };
+  var keyName = 0;
+  z.pageKey = function(key) {
+    var bytes = new TextEncoder().encode(key);
+    if (!keyName) keyName = _malloc(16);
+    HEAPU8.set(bytes.subarray(0, 15), keyName);
+    HEAPU8[keyName + Math.min(bytes.length, 15)] = 0;
+    return _zarvoni_page_key(keyName);
+  };
+  // A press gives the key at once (a thumb expects it then), never the button's focus.
+  controls.addEventListener('pointerdown', function(e) {
+    var button = e.target.closest('button');
+    if (!button || z.exitCode !== null) return;
+    e.preventDefault();
+    startAudio();
+    z.pageKey(button.dataset.key);
+  });
+  controls.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+
+  // Gamepads (the Gamepad API's standard layout): polled once a frame while one is
+  // connected, nothing otherwise. A press is the button going down; the program maps it
+  // (platform/gamepad.h).
+  var padsHeld = {};
+  var padsPolled = false;
+  function pollPads() {
+    var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    var any = false;
+    for (var p = 0; p < pads.length; ++p) {
+      var pad = pads[p];
+      if (!pad || !pad.connected) continue;
+      any = true;
+      var held = padsHeld[pad.index] || (padsHeld[pad.index] = []);
+      if (pad.mapping != 'standard') continue;
+      for (var b = 0; b < pad.buttons.length && b < 16; ++b) {
+        var down = pad.buttons[b].pressed;
+        if (down && !held[b] && z.exitCode === null) {
+          startAudio();
+          _zarvoni_gamepad_button(b);
+        }
+        held[b] = down;
+      }
+    }
+    padsPolled = any;
+    if (any) requestAnimationFrame(pollPads);
+  }
+  z.pollPads = function() { if (!padsPolled) { padsPolled = true; requestAnimationFrame(pollPads); } };
+  window.addEventListener('gamepadconnected', z.pollPads);
 
   z.toggleFullScreen = function() {
     var stage = document.getElementById('stage');
@@ -136,6 +221,7 @@
   };
   window.addEventListener('keydown', startAudio, true);
   window.addEventListener('mousedown', startAudio, true);
+  window.addEventListener('touchend', startAudio, true);
 
   // The program's directory is a working copy of IndexedDB. A replaced file is written
   // through at once; IDBFS stores each file whole, in one transaction per write-through.
@@ -228,5 +314,11 @@
       callMain(['--language', language]);
     });
   };
+  // Installed, or once visited, the page plays offline (service-worker.js, written by the build).
+  if ('serviceWorker' in navigator && location.protocol != 'file:') {
+    navigator.serviceWorker.register('service-worker.js').catch(function(e) {
+      console.error('zarvoni: the page will not play offline', e);
+    });
+  }
   Module.onAbort = function(what) { status.textContent = words.error + what; };
 })();

@@ -39,7 +39,8 @@ EM_JS(void, web_sleep, (double ms, int kind), {
             wakeUp();
         };
         z.wake = wake;
-        if (ms > 0) timer = setTimeout(wake, ms);
+        // Whole milliseconds up: a timer rounded down would end a wait just short of its end.
+        if (ms > 0) timer = setTimeout(wake, Math.ceil(ms));
         else z.yieldNow(wake);
     });
 });
@@ -51,8 +52,14 @@ EM_JS(void, web_wake, (), {
     if (w) Promise.resolve().then(w);
 });
 
-EM_JS(void, web_present, (const std::uint8_t* rgba, int width, int height), {
-    Module.zarvoni.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// Rows [first, end) of the picture, which is width x height: the rest is as last shown.
+EM_JS(void, web_present, (const std::uint8_t* rgba, int width, int height, int first, int end), {
+    Module.zarvoni.present(HEAPU8.subarray(rgba, rgba + width * (end - first) * 4), width, height, first, end);
+});
+
+// The screen in front of the player: the page shows its buttons.
+EM_JS(void, web_input_context, (const char* name, int yes, int no), {
+    Module.zarvoni.showControls(UTF8ToString(name), String.fromCharCode(yes), String.fromCharCode(no));
 });
 
 EM_JS(int, web_audio_rate, (), { return Module.zarvoni.audioRate | 0; });
@@ -92,6 +99,25 @@ static_assert([] {
     return true;
 }());
 
+// The input a key of the page's names gives (KeyboardEvent.key); false for one that gives
+// none (Shift, Dead, F11 and the like).
+bool pageKeyInput(std::string_view key, PacedBackend::HostInput& in) {
+    for (const PageKey& k : kPageKeys)
+        if (k.page == key) {
+            const NamedKey& n = *namedKey(k.pc);
+            in.ascii = n.ascii;
+            in.scan = n.scan;
+            return true;
+        }
+    // A key that types one character (Greek ones on a Greek layout) gives that character.
+    std::size_t i = 0;
+    char32_t c = key.empty() ? 0 : cp737detail::decodeUtf8(key.data(), key.size(), i);
+    if (c == 0 || i != key.size()) return false;
+    in.kind = PacedBackend::HostInput::Kind::text;
+    in.unicode = c;
+    return true;
+}
+
 // The listeners sit on the canvas, so the game takes keys (and keeps F1 and F2 from the
 // browser) only while it has the focus. true: the browser's own handling is prevented.
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* self) {
@@ -104,50 +130,56 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* self) {
     // Shortcuts of the browser (reload, copy, close) stay the browser's.
     if (e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;
     PacedBackend::HostInput in;
-    for (const PageKey& k : kPageKeys)
-        if (k.page == key) {
-            const NamedKey& n = *namedKey(k.pc);
-            in.ascii = n.ascii;
-            in.scan = n.scan;
-            backend->hostInput(in);
-            return EM_TRUE;
-        }
-    // A key that types one character (Greek ones on a Greek layout) gives that character.
-    std::size_t i = 0;
-    char32_t c = key.empty() ? 0 : cp737detail::decodeUtf8(key.data(), key.size(), i);
-    if (c == 0 || i != key.size()) return EM_FALSE;  // Shift, Dead, F11 and the like
-    in.kind = PacedBackend::HostInput::Kind::text;
-    in.unicode = c;
+    if (!pageKeyInput(key, in)) return EM_FALSE;
     backend->hostInput(in);
     return EM_TRUE;
 }
 
-void queuePointer(WebBackend* backend, const EmscriptenMouseEvent* e) {
+// A point of the canvas, in CSS pixels from its corner.
+void queuePointer(WebBackend* backend, double x, double y) {
     double w = 0, h = 0;
     emscripten_get_element_css_size("#screen", &w, &h);
     if (w <= 0 || h <= 0) return;
     PacedBackend::HostInput in;
     in.kind = PacedBackend::HostInput::Kind::pointer;
-    in.x = e->targetX / w;
-    in.y = e->targetY / h;
+    in.x = x / w;
+    in.y = y / h;
     backend->hostInput(in);
 }
 
 EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* e, void* self) {
-    queuePointer(static_cast<WebBackend*>(self), e);
+    queuePointer(static_cast<WebBackend*>(self), e->targetX, e->targetY);
     return EM_FALSE;
+}
+
+void queueButtons(WebBackend* backend, int change) {
+    PacedBackend::HostInput in;
+    in.kind = PacedBackend::HostInput::Kind::buttons;
+    in.buttons = backend->buttonsAfter(change);
+    backend->hostInput(in);
 }
 
 EM_BOOL onMouseButton(int type, const EmscriptenMouseEvent* e, void* self) {
     auto* backend = static_cast<WebBackend*>(self);
-    queuePointer(backend, e);
-    PacedBackend::HostInput in;
-    in.kind = PacedBackend::HostInput::Kind::buttons;
+    queuePointer(backend, e->targetX, e->targetY);
     // The page numbers the buttons left 0, middle 1, right 2; the driver's bits are 1, 4, 2.
     int bit = e->button == 0 ? 1 : e->button == 2 ? 2 : e->button == 1 ? 4 : 0;
-    in.buttons = backend->buttonsAfter(type == EMSCRIPTEN_EVENT_MOUSEUP ? -bit : bit);
-    backend->hostInput(in);
+    queueButtons(backend, type == EMSCRIPTEN_EVENT_MOUSEUP ? -bit : bit);
     return EM_FALSE;
+}
+
+// A finger on the picture is the mouse with its left button down where it touches. true:
+// no mouse events made up from it, no scroll and no zoom.
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
+    auto* backend = static_cast<WebBackend*>(self);
+    const EmscriptenTouchPoint* finger = nullptr;
+    for (int i = 0; i < e->numTouches; ++i)
+        if (e->touches[i].isChanged) finger = &e->touches[i];
+    if (!finger) return EM_TRUE;
+    queuePointer(backend, finger->targetX, finger->targetY);
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) queueButtons(backend, 1);
+    else if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) queueButtons(backend, -1);
+    return EM_TRUE;
 }
 
 }  // namespace
@@ -157,6 +189,10 @@ WebBackend::WebBackend() : start_ms_(emscripten_get_now()), timeOfDayAtStart_s_(
     emscripten_set_mousemove_callback("#screen", this, EM_TRUE, onMouseMove);
     emscripten_set_mousedown_callback("#screen", this, EM_TRUE, onMouseButton);
     emscripten_set_mouseup_callback("#screen", this, EM_TRUE, onMouseButton);
+    emscripten_set_touchstart_callback("#screen", this, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback("#screen", this, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback("#screen", this, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback("#screen", this, EM_TRUE, onTouch);
     web_started(timeOfDayAtStart_s_, start_ms_);
 }
 
@@ -165,6 +201,10 @@ WebBackend::~WebBackend() {
     emscripten_set_mousemove_callback("#screen", nullptr, EM_TRUE, nullptr);
     emscripten_set_mousedown_callback("#screen", nullptr, EM_TRUE, nullptr);
     emscripten_set_mouseup_callback("#screen", nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchstart_callback("#screen", nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchmove_callback("#screen", nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchend_callback("#screen", nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchcancel_callback("#screen", nullptr, EM_TRUE, nullptr);
 }
 
 double WebBackend::hostNow_s() { return (emscripten_get_now() - start_ms_) / 1000.0; }
@@ -177,6 +217,39 @@ void WebBackend::timelineMoved(double offset_s) { web_timeline(start_ms_ + offse
 void WebBackend::hostInput(const HostInput& input) {
     queueInput(input);
     web_wake();
+}
+
+bool WebBackend::pageKey(std::string_view key) {
+    HostInput in;
+    if (!pageKeyInput(key, in)) return false;
+    hostInput(in);
+    return true;
+}
+
+void WebBackend::gamepadButton(int standardButton) {
+    // The browser's standard layout numbers the buttons A B X Y, LB RB LT RT, Back Start, the
+    // sticks' presses (10, 11: nothing), then the D-pad up down left right.
+    struct Standard {
+        int number;
+        PadButton button;
+    };
+    static constexpr Standard kStandard[] = {
+        {0, PadButton::a},           {1, PadButton::b},            {2, PadButton::x},     {3, PadButton::y},
+        {4, PadButton::leftShoulder}, {5, PadButton::rightShoulder}, {6, PadButton::leftTrigger},
+        {7, PadButton::rightTrigger}, {8, PadButton::back},         {9, PadButton::start}, {12, PadButton::up},
+        {13, PadButton::down},       {14, PadButton::left},        {15, PadButton::right},
+    };
+    for (const Standard& s : kStandard)
+        if (s.number == standardButton)
+            for (const HostInput& in : pad_.press(s.button)) hostInput(in);
+}
+
+void WebBackend::inputContext(InputContext context, AnswerKeys answers) {
+    pad_.context(context, answers);
+    static constexpr const char* kNames[] = {"none",        "message-box", "yes-no",   "menu",
+                                             "number-field", "lower-game", "gamble", "upper-game"};
+    static_assert(std::size(kNames) == static_cast<std::size_t>(InputContext::upperGame) + 1);
+    web_input_context(kNames[static_cast<std::size_t>(context)], answers.yes, answers.no);
 }
 
 int WebBackend::buttonsAfter(int change) {
@@ -195,8 +268,15 @@ void WebBackend::delivered(const HostInput& in) {
 void WebBackend::present() {
     if (!pc_ || !picture_.refresh(*pc_, displayNow_s())) return;
     lastActivity_s_ = displayNow_s();
-    const auto& rgb = picture_.rgb();
-    std::size_t pixels = static_cast<std::size_t>(picture_.width()) * static_cast<std::size_t>(picture_.height());
+    // Only the rows that changed go to the canvas (a new size sends all of them).
+    int width = picture_.width(), height = picture_.height();
+    ShownPicture::Rows rows = picture_.changedRows();
+    if (width != shownWidth_ || height != shownHeight_) rows = {0, height};
+    shownWidth_ = width;
+    shownHeight_ = height;
+    if (rows.end <= rows.first) return;
+    const std::uint8_t* rgb = picture_.rgb().data() + static_cast<std::size_t>(rows.first) * width * 3;
+    std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(rows.end - rows.first);
     rgba_.resize(pixels * 4);
     for (std::size_t i = 0; i < pixels; ++i) {
         rgba_[i * 4] = rgb[i * 3];
@@ -204,7 +284,7 @@ void WebBackend::present() {
         rgba_[i * 4 + 2] = rgb[i * 3 + 2];
         rgba_[i * 4 + 3] = 255;
     }
-    web_present(rgba_.data(), picture_.width(), picture_.height());
+    web_present(rgba_.data(), width, height, rows.first, rows.end);
 }
 
 // ---- time --------------------------------------------------------------------------------
@@ -220,12 +300,11 @@ void WebBackend::sleepFor(double seconds, Sleep kind) {
             }
         }
         web_sleep(seconds * 1000.0, kKeyWait);
-    } else if (seconds > 0.003) {
-        // Timers fire a millisecond or so late: they take the wait to its last 2 ms, which
-        // then pass in single turns of the event loop, so waits end on time.
-        web_sleep((seconds - 0.002) * 1000.0, kTimedWait);
     } else {
-        web_sleep(0, kTimedWait);
+        // A timed wait sleeps to its end, as the window's does: a timer that fires a
+        // millisecond late makes the picture a millisecond late, never the program, which
+        // runs on the emulated clock.
+        web_sleep(seconds * 1000.0, kTimedWait);
     }
 }
 

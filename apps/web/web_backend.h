@@ -14,8 +14,10 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/gamepad.h"
 #include "platform/paced_backend.h"
 #include "platform/pc.h"
 #include "platform/shown_picture.h"
@@ -43,6 +45,14 @@ public:
     void hostInput(const HostInput& input);
     // A button pressed (bit) or let go (minus the bit): the buttons held then.
     int buttonsAfter(int change);
+    // A key by the page's name for it (KeyboardEvent.key), from a button of the page: false
+    // for a name that gives no key.
+    bool pageKey(std::string_view key);
+
+    // A button of a gamepad pressed, by its number in the browser's standard layout.
+    void gamepadButton(int standardButton);
+
+    void inputContext(InputContext context, AnswerKeys answers) override;
 
     // A key wait with nothing shown, sounded or typed for this long stops the audio output.
     static constexpr double kQuietAfter_s = 2.0;
@@ -71,6 +81,8 @@ private:
 
     ShownPicture picture_;
     std::vector<std::uint8_t> rgba_;
+    int shownWidth_ = 0, shownHeight_ = 0;  // of the canvas
+    GamepadKeys pad_;
     double lastActivity_s_ = 0;  // the last picture shown, tone queued or input taken
 
     // Speaker: once the page's audio runs, the tones sound through the voice on its sample

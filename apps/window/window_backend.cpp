@@ -106,6 +106,7 @@ bool openGlIsSoftware(SDL_Renderer* renderer) {
 void WindowBackend::SdlDeleter::operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 void WindowBackend::SdlDeleter::operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 void WindowBackend::SdlDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+void WindowBackend::SdlDeleter::operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
 
 // Whole milliseconds, as a recording writes it: the ticks of a replay fall where they fell here.
 WindowBackend::WindowBackend(const WindowOptions& settings)
@@ -113,6 +114,9 @@ WindowBackend::WindowBackend(const WindowOptions& settings)
     // Ctrl+C must reach the program as a request, not as SDL's own quit handling.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw WindowUnavailable(SDL_GetError());
+    // Without game controllers (no joystick support here) the game plays on from the keyboard.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        std::fprintf(stderr, "zarvoni: no game controllers: %s\n", SDL_GetError());
     fullScreen_ = settings.fullScreen;
     scaling_ = settings.scaling;
     volume_percent_ = std::clamp(settings.volume_percent, 0, 100);
@@ -257,6 +261,7 @@ WindowBackend::~WindowBackend() {
     closeAudio();
     restoreInterruptHandlers();
     SDL_StopTextInput();
+    controllers_.clear();
     sharp_.reset();
     picture_.reset();
     renderer_.reset();
@@ -322,12 +327,78 @@ void WindowBackend::handleEvent(const SDL_Event& e) {
             queueInput(in);
             break;
         }
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERAXISMOTION: handleController(e); break;
         case SDL_AUDIODEVICEREMOVED:
             // The tones keep their time on the clock; only the sound is gone.
             if (!e.adevice.iscapture && e.adevice.which == audioDevice_) closeAudio();
             break;
         default: break;
     }
+}
+
+void WindowBackend::handleController(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_CONTROLLERDEVICEADDED: {
+            SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(e.cdevice.which);
+            for (const Controller& c : controllers_)
+                if (c.instance == id) return;  // the ones there at the start come once more
+            if (SDL_GameController* opened = SDL_GameControllerOpen(e.cdevice.which)) {
+                Controller c;
+                c.instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(opened));
+                c.controller.reset(opened);
+                controllers_.push_back(std::move(c));
+            }
+            break;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED:
+            std::erase_if(controllers_, [&](const Controller& c) { return c.instance == e.cdevice.which; });
+            break;
+        case SDL_CONTROLLERBUTTONDOWN: {
+            static constexpr std::pair<int, PadButton> kButtons[] = {
+                {SDL_CONTROLLER_BUTTON_A, PadButton::a},
+                {SDL_CONTROLLER_BUTTON_B, PadButton::b},
+                {SDL_CONTROLLER_BUTTON_X, PadButton::x},
+                {SDL_CONTROLLER_BUTTON_Y, PadButton::y},
+                {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadButton::leftShoulder},
+                {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PadButton::rightShoulder},
+                {SDL_CONTROLLER_BUTTON_START, PadButton::start},
+                {SDL_CONTROLLER_BUTTON_BACK, PadButton::back},
+                {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::up},
+                {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::down},
+                {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::left},
+                {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::right},
+            };
+            for (const auto& [sdl, button] : kButtons)
+                if (e.cbutton.button == sdl) padPressed(button);
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            if (e.caxis.axis != SDL_CONTROLLER_AXIS_TRIGGERLEFT && e.caxis.axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT) break;
+            for (Controller& c : controllers_) {
+                if (c.instance != e.caxis.which) continue;
+                bool left = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+                bool& held = left ? c.leftTrigger : c.rightTrigger;
+                // Past half way is a press; back under a quarter lets it go, so a trigger
+                // that shakes at the middle presses once.
+                if (!held && e.caxis.value > 16384) {
+                    held = true;
+                    padPressed(left ? PadButton::leftTrigger : PadButton::rightTrigger);
+                } else if (held && e.caxis.value < 8192) {
+                    held = false;
+                }
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+void WindowBackend::padPressed(PadButton button) {
+    if (demo_) return requestQuit();
+    for (const HostInput& in : pad_.press(button)) queueInput(in);
 }
 
 void WindowBackend::handleKey(const SDL_Event& e) {

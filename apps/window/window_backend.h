@@ -31,6 +31,7 @@
 #include "apps/window/audio_pause.h"
 #include "apps/window/sharp_scaler.h"
 #include "apps/window/window_options.h"
+#include "platform/gamepad.h"
 #include "platform/paced_backend.h"
 #include "platform/pc.h"
 #include "platform/shown_picture.h"
@@ -39,6 +40,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct _SDL_GameController;
 union SDL_Event;
 
 namespace zarvoni {
@@ -69,6 +71,7 @@ public:
 
     // Backend
     double timeOfDayAtStart_s() override { return timeOfDayAtStart_s_; }
+    void inputContext(InputContext context, AnswerKeys answers) override { pad_.context(context, answers); }
 
     static constexpr int kSampleRate_hz = 48000;
     static constexpr int kAudioChunk = 512;   // about 11 ms a callback
@@ -79,6 +82,7 @@ private:
         void operator()(SDL_Window* w) const;
         void operator()(SDL_Renderer* r) const;
         void operator()(SDL_Texture* t) const;
+        void operator()(_SDL_GameController* c) const;
     };
 
     // Handles waiting events; with timeout_ms > 0 first sleeps until one comes or the time is up.
@@ -86,6 +90,10 @@ private:
     void handleEvent(const SDL_Event& e);
     void handleKey(const SDL_Event& e);
     void handleMouseMotion(int x_window, int y_window);
+    // Game controllers: plugged in before the start or while running, each press mapped
+    // (platform/gamepad.h); the triggers are axes, pressed past half way.
+    void handleController(const SDL_Event& e);
+    void padPressed(PadButton button);
     // Ends a demo, or the run when the window closes.
     void requestQuit();
     void present(bool force);
@@ -153,6 +161,14 @@ private:
 
     bool quitPending_ = false;
     bool demo_ = false;
+
+    struct Controller {
+        std::int32_t instance = -1;
+        std::unique_ptr<_SDL_GameController, SdlDeleter> controller;
+        bool leftTrigger = false, rightTrigger = false;
+    };
+    std::vector<Controller> controllers_;
+    GamepadKeys pad_;
 
     // Speaker: with a device, the tones sound through the voice on its sample timeline.
     std::uint32_t audioDevice_ = 0;

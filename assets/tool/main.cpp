@@ -32,11 +32,12 @@ struct Options {
     std::string iconPreview;
     std::string titlePreview;
     std::string appIcon;
+    std::string pageIcons;
 };
 
 constexpr std::string_view usage =
     "usage: zarvoni-assets --art <art dir> --out <data dir> [--icon-preview <png>] [--title-preview <png>]\n"
-    "                      [--app-icon <png>]\n";
+    "                      [--app-icon <png>] [--page-icons <dir>]\n";
 
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -55,6 +56,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.titlePreview = value;
         } else if (arg == "--app-icon") {
             options.appIcon = value;
+        } else if (arg == "--page-icons") {
+            options.pageIcons = value;
         } else {
             return false;
         }
@@ -112,6 +115,12 @@ int run(const Options& options) {
     if (!options.appIcon.empty()) {
         // The desktop's icon of the installed game: the red seven, the top prize, at 128 x 128.
         writePreviewPng(options.appIcon, icons.at(std::string(appIconFileName)), 4);
+    }
+    if (!options.pageIcons.empty()) {
+        // The installed page's icons, the same seven at the sizes a web app's manifest names.
+        const IndexedImage& seven = icons.at(std::string(appIconFileName));
+        for (int size : {192, 512})
+            writePreviewPng(options.pageIcons + "/zarvoni-" + std::to_string(size) + ".png", seven, size / seven.width_px);
     }
     return 0;
 }

@@ -213,7 +213,9 @@ TEST(AssetTool, RebuildsTheShippedFilesByteForByte) {
     TempDir out;
     const fs::path errors = out.path() / "errors.txt";
     const fs::path icon = out.path() / "zarvoni.png";
-    ASSERT_EQ(runTool(artDir, out.path(), errors, "--app-icon '" + icon.string() + "'"), 0)
+    ASSERT_EQ(runTool(artDir, out.path(), errors,
+                      "--app-icon '" + icon.string() + "' --page-icons '" + out.path().string() + "'"),
+              0)
         << fs::file_size(errors) << " bytes of errors";
     for (const std::string& name : shippedFileNames()) {
         SCOPED_TRACE(name);
@@ -224,6 +226,12 @@ TEST(AssetTool, RebuildsTheShippedFilesByteForByte) {
     const Bytes shippedIcon = readFile(ZARVONI_ASSETS_ICON);
     ASSERT_FALSE(shippedIcon.empty());
     EXPECT_TRUE(readFile(icon) == shippedIcon) << "the desktop icon is not the tool's picture of its art";
+    for (const char* name : {"zarvoni-192.png", "zarvoni-512.png"}) {
+        SCOPED_TRACE(name);
+        const Bytes shippedPageIcon = readFile(fs::path(ZARVONI_ASSETS_ICON).parent_path() / name);
+        ASSERT_FALSE(shippedPageIcon.empty());
+        EXPECT_TRUE(readFile(out.path() / name) == shippedPageIcon) << "the page's icon is not the tool's picture";
+    }
 }
 
 struct BadArt {

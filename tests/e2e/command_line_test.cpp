@@ -113,6 +113,7 @@ TEST(CommandLine, TheHelpGivesOneLineToEachOptionWithinEightyColumns) {
         std::size_t lineEnd = help.find('\n', at);
         EXPECT_GT(lineEnd - at, std::string_view(option).size() + 4) << "the option's line explains it";
     }
+    EXPECT_NE(help.find("A Enter, B Esc"), std::string::npos) << "the gamepad's mapping";
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
     EXPECT_EQ(versionText().rfind("zarvoni ", 0), 0u);

@@ -146,8 +146,14 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 def serve(site):
+    return serve_on(site, 0)
+
+
+def serve_on(site, port):
+    """The site on 127.0.0.1 at port (0: a free one)."""
     handler = functools.partial(QuietHandler, directory=site)
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    http.server.ThreadingHTTPServer.allow_reuse_address = True
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', port), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 

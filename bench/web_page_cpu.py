@@ -1,0 +1,105 @@
+#!/usr/bin/python3
+"""What the page costs: the CPU of the browser's renderer at the main menu and in the gamble,
+beside an empty page with one canvas, in one run.
+
+Serves the web build and an empty page on 127.0.0.1, opens each in its own headless Chromium
+(chromium-driver) and measures the user + system time of the renderer processes from /proc
+over a stretch of wall time, as a share of one core. The game: the configuration prompt
+answered, the main menu reached, measured; then a game with spins until a win goes to the
+gamble (the page names the screen in front of the player), measured while the light runs.
+Each measurement waits for the page's steady state first (the module's optimized compile).
+bench/window_idle.sh gives the window's figure at the same places.
+
+usage: bench/web_page_cpu.py [SITE_DIR] [SECONDS]
+  SITE_DIR  the web build (default: build-web beside this script's folder)
+  SECONDS   how long each measurement lasts (default 20)
+"""
+import os
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, '..', 'tests', 'web'))
+sys.path.insert(0, here)
+import browser_session as session  # noqa: E402  (the server, the browser and the page)
+from web_idle_cpu import descendants, cpu_ticks, is_renderer, TICKS  # noqa: E402
+
+SETTLE_S = 10
+EMPTY_PAGE = '<!doctype html><html><body style="margin:0;background:#000"><canvas width="640" height="480"></canvas></body></html>'
+
+
+SLICE_S = 5
+
+
+def renderer_share(driver, seconds):
+    """The renderer's share of a core over the whole stretch, and the median of its 5 s slices
+    (the browser's own housekeeping comes in bursts now and then)."""
+    processes = descendants(driver.service.process.pid)
+    renderers = [p for p in processes if is_renderer(p)]
+    ticks = lambda: sum(cpu_ticks(p) for p in renderers)
+    start, t0 = ticks(), time.monotonic()
+    slices = []
+    for _ in range(max(1, int(seconds // SLICE_S))):
+        before, t = ticks(), time.monotonic()
+        time.sleep(SLICE_S)
+        slices.append(100.0 * (ticks() - before) / TICKS / (time.monotonic() - t))
+    slices.sort()
+    return 100.0 * (ticks() - start) / TICKS / (time.monotonic() - t0), slices[len(slices) // 2]
+
+
+def main():
+    site = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, '..', 'build-web')
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20.0
+    if not os.path.exists(os.path.join(site, 'index.html')):
+        print('no web build at %s (make web)' % site)
+        return 2
+    empty_dir = tempfile.mkdtemp(prefix='zarvoni-empty-')
+    with open(os.path.join(empty_dir, 'index.html'), 'w') as f:
+        f.write(EMPTY_PAGE)
+    game_server, empty_server = session.serve(site), session.serve(empty_dir)
+    game = session.open_browser(tempfile.mkdtemp(prefix='zarvoni-chromium-'))
+    empty = session.open_browser(tempfile.mkdtemp(prefix='zarvoni-chromium-'))
+    try:
+        empty.get('http://127.0.0.1:%d/' % empty_server.server_port)
+        game.get('http://127.0.0.1:%d/?silent' % game_server.server_port)
+        page = session.Page(game)
+        page.wait_idle(30)
+        page.press(session.Keys.ENTER)  # creates the configuration; the start-up goes on to the menu
+        page.wait_idle(30)
+        # The browser compiles the module a second time, optimized, in the background in the
+        # first seconds: the measurement waits for the page's steady state.
+        time.sleep(SETTLE_S)
+        figures = {'menu': renderer_share(game, seconds), 'empty page': renderer_share(empty, seconds)}
+        page.press(session.Keys.ENTER)  # a new game
+        page.wait_idle()
+        page.press(session.Keys.ENTER)  # with 40 coins
+        page.wait_idle()
+        for _ in range(40):
+            if page.js('return Module.zarvoni.controlsShown') == 'gamble':
+                break
+            page.press(session.Keys.ENTER)
+            page.wait_for(lambda: page.js('var z = Module.zarvoni; return z.recording.length == %d && '
+                                          '(z.controlsShown == "gamble" || z.keyWaitSince > 0 && '
+                                          'performance.now() - z.keyWaitSince > 300)' % page.keys), 45, 'a spin')
+        else:
+            print('no win went to the gamble in 40 spins')
+            return 1
+        time.sleep(1)
+        figures['gamble'] = renderer_share(game, seconds)
+        if page.js('return Module.zarvoni.controlsShown') != 'gamble':
+            print('the gamble ended during the measurement')
+            return 1
+        for where in ['empty page', 'menu', 'gamble']:
+            print('%-10s renderer %.2f %% of one core over %.0f s (median of %d s slices %.2f %%)'
+                  % (where, figures[where][0], seconds, SLICE_S, figures[where][1]))
+    finally:
+        game.quit()
+        empty.quit()
+        game_server.shutdown()
+        empty_server.shutdown()
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""The page with a gamepad: a synthetic pad in the browser's standard layout (the Gamepad API's
+navigator.getGamepads answered by the test, its connection announced) plays the first start's
+question, the settings dialog with a value typed by the D-pad and saved, and the way out,
+with no key events. Each press must reach the program as the mapping's key (platform/gamepad.h),
+and the settings file must hold the value.
+
+usage: gamepad_page.py SITE_DIR
+Exit code 77 (skipped) when the browser, its driver or the site is missing.
+"""
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser_session as session  # noqa: E402  (the server, the browser)
+
+# The standard layout's numbers.
+A, B, UP, DOWN, LEFT, RIGHT = 0, 1, 12, 13, 14, 15
+
+FAKE_PAD = """
+window.fakePad = {id: 'synthetic', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
+                  buttons: Array.from({length: 17}, function() { return {pressed: false, touched: false, value: 0}; })};
+navigator.getGamepads = function() { return [fakePad, null, null, null]; };
+var e = new Event('gamepadconnected'); e.gamepad = fakePad; window.dispatchEvent(e);
+window.keyEvents = 0; window.addEventListener('keydown', function() { keyEvents++; }, true);
+"""
+
+
+class Failure(Exception):
+    pass
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    site = sys.argv[1]
+    for needed in [session.CHROMIUM, session.CHROMEDRIVER, os.path.join(site, 'index.html')]:
+        if not os.path.exists(needed):
+            print('SKIPPED: %s is missing' % needed)
+            return 77
+    server = session.serve(site)
+    profile = tempfile.mkdtemp(prefix='zarvoni-chromium-')
+    driver = session.open_browser(profile)
+    try:
+        driver.get('http://127.0.0.1:%d/?silent' % server.server_port)
+        page = session.Page(driver)
+        page.js(FAKE_PAD)
+
+        def press(button, keys_given=1):
+            page.wait_idle()
+            page.js('fakePad.buttons[%d].pressed = true; fakePad.timestamp++' % button)
+            time.sleep(0.15)
+            page.js('fakePad.buttons[%d].pressed = false; fakePad.timestamp++' % button)
+            time.sleep(0.15)
+            page.keys += keys_given
+
+        press(A)                            # the first start's question
+        page.wait_for(lambda: page.js('return Module.zarvoni.controlsShown') == 'menu', 60, 'the main menu')
+        press(DOWN)
+        press(A)                            # the settings
+        for _ in range(5):
+            press(LEFT)                     # Backspace
+        for i in range(4):
+            press(UP, 1 if i == 0 else 2)   # 0, then Backspace + the next digit: 3
+        press(RIGHT, 0)                     # the next digit
+        press(UP)                           # 0
+        for _ in range(4):
+            press(A)
+        press(A)                            # saved
+        page.wait_for(lambda: page.js('return Module.zarvoni.controlsShown') == 'menu', 30, 'the menu again')
+        press(B)                            # Esc: the end
+        page.wait_for(lambda: page.js('return !!Module.zarvoni.done'), 60, 'the end of the run')
+        recording = page.js('return Module.zarvoni.recording')
+        given = ''.join(chr(k['unicode']) if k['unicode'] else {13: '⏎', 27: '⎋', 8: '⌫'}.get(k['ascii'], '?' if k['ascii'] else
+                        {0x48: '↑', 0x50: '↓'}.get(k['scan'], '?')) for k in recording)
+        expected = '⏎↓⏎⌫⌫⌫⌫⌫0⌫1⌫2⌫30⏎⏎⏎⏎⏎⎋'
+        if given != expected:
+            raise Failure('the pad gave %r, not %r' % (given, expected))
+        stored = page.js("return Array.from(FS.readFile('/zarvoni/ZARVONI.CFG')).map(function(b) { "
+                         "return String.fromCharCode(b); }).join('')")
+        if '30' not in stored:
+            raise Failure('the settings file does not hold the value 30: %r' % stored)
+        if page.js('return keyEvents'):
+            raise Failure('the page saw key events')
+        print('ok: %d presses of a synthetic pad played the settings and the way out' % len(recording))
+    except Failure as e:
+        print('FAILED: %s' % e)
+        return 1
+    finally:
+        driver.quit()
+        server.shutdown()
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
