@@ -391,3 +391,21 @@ TEST(Recording, TheReplaysCopyGoesOnEveryWayOut) {
     EXPECT_EQ(r.exitCode, 1) << r.errors;
     EXPECT_NE(r.errors.find("cannot make a directory for the replay in " + temporary.file("not-there")), std::string::npos) << r.errors;
 }
+
+TEST(Recording, AReplayEndedByASignalLeavesNoCopy) {
+    ProgramDir dir;
+    zarvoni::testing::TempDir temporary;
+    OwnTemporaryFolder tmpdir(temporary.path());
+    ASSERT_EQ(dir.run(kSession, {"--record", dir.file("session.txt")}).exitCode, 0);
+    std::string recording = readAll(dir.file("session.txt"));
+    // Its next input is due days of play from now: the replay waits at the menu till killed.
+    std::ofstream(dir.file("replay.txt")) << recording.substr(0, recording.find("\nat ") + 1)
+                                          << "at 4503599627370000 9000000.000000 key enter\n";
+    for (const char* signal : {"TERM", "INT", "HUP"}) {
+        std::string command = "timeout -s " + std::string(signal) + " 1 '" + dir.file("zarvoni-headless") + "' --script '" +
+                              dir.file("replay.txt") + "' --verify >/dev/null 2>&1";
+        int status = std::system(command.c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 124) << signal << ": the replay ended by itself";
+        EXPECT_EQ(zarvoni::testing::entriesIn(temporary.path()), 0u) << signal;
+    }
+}
