@@ -25,7 +25,6 @@ import base64
 import functools
 import http.server
 import io
-import json
 import os
 import shutil
 import subprocess
@@ -136,6 +135,15 @@ SECOND_RUN = [
 
 CAPTURES = 12           # pictures a point, so that one shows the cursor and blink phases
 CAPTURE_SPACING_S = 0.08  # of the headless driver's pictures (both shown)
+
+
+def have_browser_and_site(site, *more):
+    """Whether Chromium, its driver, the web build and any other file given are there; says which is not."""
+    for needed in [CHROMIUM, CHROMEDRIVER, os.path.join(site, 'index.html')] + list(more):
+        if not os.path.exists(needed):
+            print('SKIPPED: %s is missing' % needed)
+            return False
+    return True
 
 
 class Failure(Exception):
@@ -488,10 +496,8 @@ def main():
         print(__doc__)
         return 2
     site, driver_path, work = sys.argv[1:]
-    for needed in [CHROMIUM, CHROMEDRIVER, os.path.join(site, 'index.html'), driver_path]:
-        if not os.path.exists(needed):
-            print('SKIPPED: %s is missing' % needed)
-            return 77
+    if not have_browser_and_site(site, driver_path):
+        return 77
     shutil.rmtree(work, ignore_errors=True)
     program_dir = os.path.join(work, 'headless')
     os.makedirs(program_dir)

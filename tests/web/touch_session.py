@@ -227,10 +227,8 @@ def main():
         print(__doc__)
         return 2
     site, work = sys.argv[1:]
-    for needed in [session.CHROMIUM, session.CHROMEDRIVER, os.path.join(site, 'index.html')]:
-        if not os.path.exists(needed):
-            print('SKIPPED: %s is missing' % needed)
-            return 77
+    if not session.have_browser_and_site(site):
+        return 77
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     server = session.serve(site)
