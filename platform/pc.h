@@ -152,6 +152,7 @@ public:
     void mouseButtons(int buttonBits);
     int heldMouseButtons() const { return mouse_.heldButtons(); }
     bool mousePointerShown() const { return mouse_.pointer().shown; }
+    PointerView mousePointer() const { return mouse_.pointer(); }
     int mouseX() const { return mouse_.x(); }
     int mouseY() const { return mouse_.y(); }
 
@@ -177,6 +178,10 @@ public:
     // and the cursor.
     void render(std::vector<std::uint8_t>& rgb, int& width, int& height, bool blinkOn, bool cursorOn) {
         vga_.render(rgb, width, height, blinkOn, cursorOn, mouse_.pointer());
+    }
+    // One area of a picture that render made in this mode (vga.h).
+    void renderArea(std::vector<std::uint8_t>& rgb, PixelArea area, bool blinkOn, bool cursorOn) {
+        vga_.renderArea(rgb, area, blinkOn, cursorOn, mouse_.pointer());
     }
     // Counts every change that may alter the picture (for "present only when dirty").
     std::uint64_t videoGeneration() const { return vga_.generation(); }

@@ -39,49 +39,152 @@ double ShownPicture::nextTurn_s(double now_s) const {
     return next;
 }
 
+namespace {
+
+// memcmp's equality, a word at a time (the browser's C library compares byte by byte).
+bool sameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    for (; n >= 8; n -= 8, a += 8, b += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; --n)
+        if (*a++ != *b++) return false;
+    return true;
+}
+
+// The cell the cursor is drawn in when its phase is on, or -1.
+int cursorCell(const Pc::Cursor& c) {
+    if (!c.shown || c.firstLine > c.lastLine || c.row < 0 || c.row >= 25 || c.column < 0 || c.column >= 80) return -1;
+    return c.row * 80 + c.column;
+}
+
+}  // namespace
+
+ShownPicture::Colours ShownPicture::coloursShown(const Vga& vga) {
+    Colours c{};
+    if (vga.videoMode() == VideoMode::graphics320x200x256) return vga.dac();
+    for (int i = 0; i < 16; ++i) c[static_cast<std::size_t>(i)] = vga.shownColour(i);
+    return c;
+}
+
+void ShownPicture::renderWhole(Pc& pc, bool blinkOn, bool cursorOn) {
+    // Compared with the last picture row by row, so new colours that touch a lamp are sent
+    // on as its rows, not as the screen.
+    int oldWidth = width_, oldHeight = height_;
+    std::swap(rgb_, previous_);
+    pc.render(rgb_, width_, height_, blinkOn, cursorOn);
+    changed_ = {0, 0, width_, height_};
+    if (shownOnce_ && width_ == oldWidth && height_ == oldHeight && previous_.size() == rgb_.size()) {
+        auto rowBytes = static_cast<std::size_t>(width_) * 3;
+        auto same = [&](int y) { return sameBytes(rgb_.data() + y * rowBytes, previous_.data() + y * rowBytes, rowBytes); };
+        int first = 0, end = height_;
+        while (first < end && same(first)) ++first;
+        while (end > first && same(end - 1)) --end;
+        changed_ = {0, first, width_, end - first};
+    }
+}
+
+PixelArea ShownPicture::renderChangedCells(Pc& pc, bool blinkOn, bool cursorOn) {
+    const std::uint8_t* cells = pc.textMemory();
+    const Pc::Cursor& c = pc.cursor();
+    bool blinkTurned = blinkOn != shownBlinkOn_;
+    std::array<int, 4> alsoCells = {-1, -1, -1, -1};  // cells that look different for the cursor or the pointer
+    if (cursorOn != shownCursorOn_ || c.row != shownCursor_.row || c.column != shownCursor_.column ||
+        c.shown != shownCursor_.shown || c.firstLine != shownCursor_.firstLine || c.lastLine != shownCursor_.lastLine) {
+        alsoCells[0] = cursorCell(shownCursor_);
+        alsoCells[1] = cursorCell(c);
+    }
+    PointerView pointer = pc.mousePointer();
+    if (!(pointer == shownPointer_)) {
+        for (int k = 0; k < 2; ++k) {
+            PixelArea a = pc.vga().pointerArea(k == 0 ? shownPointer_ : pointer);
+            if (!a.empty()) alsoCells[static_cast<std::size_t>(2 + k)] = a.y / 16 * 80 + a.x / 9;
+        }
+    }
+    PixelArea changed{};
+    for (int row = 0; row < 25; ++row) {
+        int first = 80, last = -1;
+        for (int col = 0; col < 80; ++col) {
+            int i = (row * 80 + col) * 2;
+            bool differs = cells[i] != shownText_[static_cast<std::size_t>(i)] ||
+                           cells[i + 1] != shownText_[static_cast<std::size_t>(i + 1)] || (blinkTurned && (cells[i + 1] & 0x80));
+            if (!differs) continue;
+            first = std::min(first, col);
+            last = col;
+        }
+        for (int cell : alsoCells)
+            if (cell >= 0 && cell / 80 == row) {
+                first = std::min(first, cell % 80);
+                last = std::max(last, cell % 80);
+            }
+        if (last < first) continue;
+        PixelArea span{first * 9, row * 16, (last - first + 1) * 9, 16};
+        pc.renderArea(rgb_, span, blinkOn, cursorOn);
+        changed = changed.joined(span);
+    }
+    return changed;
+}
+
+PixelArea ShownPicture::renderChangedPlanes(Pc& pc, bool blinkOn, bool cursorOn) {
+    const Vga& vga = pc.vga();
+    const auto bpl = static_cast<std::size_t>(vga.bytesPerLine()), planeBytes = bpl * static_cast<std::size_t>(height_);
+    PixelArea changed{};
+    for (int y = 0; y < height_; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * bpl;
+        int first = static_cast<int>(bpl), last = -1;
+        for (int p = 0; p < 4; ++p) {
+            const std::uint8_t* now = vga.planes(p) + at;
+            const std::uint8_t* was = shownPlanes_.data() + static_cast<std::size_t>(p) * planeBytes + at;
+            if (sameBytes(now, was, bpl)) continue;
+            int f = 0, l = static_cast<int>(bpl) - 1;
+            while (now[f] == was[f]) ++f;
+            while (now[l] == was[l]) --l;
+            first = std::min(first, f);
+            last = std::max(last, l);
+        }
+        if (last >= first) changed = changed.joined({first * 8, y, (last - first + 1) * 8, 1});
+    }
+    PointerView pointer = pc.mousePointer();
+    if (!(pointer == shownPointer_)) changed = changed.joined(vga.pointerArea(shownPointer_)).joined(vga.pointerArea(pointer));
+    if (!changed.empty()) pc.renderArea(rgb_, changed, blinkOn, cursorOn);
+    return changed;
+}
+
+void ShownPicture::keepScreen(const Pc& pc) {
+    const Vga& vga = pc.vga();
+    shownColours_ = coloursShown(vga);
+    shownPointer_ = pc.mousePointer();
+    if (shownMode_ == VideoMode::text80x25) {
+        std::copy_n(vga.textMemory(), shownText_.size(), shownText_.begin());
+        return;
+    }
+    if (shownMode_ == VideoMode::graphics320x200x256) return;  // rendered whole at every change
+    const auto planeBytes = static_cast<std::size_t>(vga.bytesPerLine()) * static_cast<std::size_t>(vga.pixelHeight());
+    shownPlanes_.resize(planeBytes * 4);
+    for (int p = 0; p < 4; ++p)
+        std::copy_n(vga.planes(p), planeBytes, shownPlanes_.begin() + static_cast<std::ptrdiff_t>(planeBytes * static_cast<std::size_t>(p)));
+}
+
 bool ShownPicture::refresh(Pc& pc, double now_s) {
     if (!stale(pc, now_s)) return false;
     Phases p = phasesAt(now_s);
+    const Vga& vga = pc.vga();
+    const VideoMode mode = pc.videoMode();
+    bool whole = !shownOnce_ || mode != shownMode_ || vga.pixelWidth() != width_ || vga.pixelHeight() != height_ ||
+                 mode == VideoMode::graphics320x200x256 || coloursShown(vga) != shownColours_;
+    if (whole) renderWhole(pc, p.blinkOn, p.cursorOn);
+    else if (mode == VideoMode::text80x25) changed_ = renderChangedCells(pc, p.blinkOn, p.cursorOn);
+    else changed_ = renderChangedPlanes(pc, p.blinkOn, p.cursorOn);
     const Pc::Cursor& c = pc.cursor();
-    bool onlyTheCursorTurned = shownOnce_ && pc.videoGeneration() == shownGeneration_ && pc.videoMode() == shownMode_ &&
-                               c.row == shownCursor_.row && c.column == shownCursor_.column &&
-                               c.shown == shownCursor_.shown && c.firstLine == shownCursor_.firstLine &&
-                               c.lastLine == shownCursor_.lastLine && !pictureHasBlink_ && pictureHasCursor_;
-    std::vector<std::uint8_t>& phase = phases_[p.cursorOn ? 1 : 0];
-    if (!onlyTheCursorTurned) {
-        phases_[0].clear();
-        phases_[1].clear();
-    }
-    if (onlyTheCursorTurned && phase.size() == rgb_.size()) {
-        int top = std::clamp(c.row, 0, 24) * 16;
-        std::size_t from = static_cast<std::size_t>(top) * width_ * 3, count = static_cast<std::size_t>(16) * width_ * 3;
-        std::copy_n(phase.begin() + static_cast<std::ptrdiff_t>(from), count, rgb_.begin() + static_cast<std::ptrdiff_t>(from));
-        changedRows_ = {top, top + 16};
-    } else {
-        // Rendered anew and compared with the last picture row by row, so a lamp that lights
-        // is sent on as its rows, not as the screen.
-        int oldWidth = width_, oldHeight = height_;
-        std::swap(rgb_, previous_);
-        pc.render(rgb_, width_, height_, p.blinkOn, p.cursorOn);
-        changedRows_ = {0, height_};
-        if (shownOnce_ && width_ == oldWidth && height_ == oldHeight && previous_.size() == rgb_.size()) {
-            auto rowBytes = static_cast<std::size_t>(width_) * 3;
-            auto same = [&](int y) {
-                return std::memcmp(rgb_.data() + y * rowBytes, previous_.data() + y * rowBytes, rowBytes) == 0;
-            };
-            int first = 0, end = height_;
-            while (first < end && same(first)) ++first;
-            while (end > first && same(end - 1)) --end;
-            changedRows_ = {first, end};
-        }
-        if (pc.videoMode() == VideoMode::text80x25) phase = rgb_;
-    }
     shownOnce_ = true;
     shownGeneration_ = pc.videoGeneration();
-    shownMode_ = pc.videoMode();
+    shownMode_ = mode;
     shownCursor_ = c;
     shownBlinkOn_ = p.blinkOn;
     shownCursorOn_ = p.cursorOn;
+    keepScreen(pc);
     bool text = shownMode_ == VideoMode::text80x25;
     pictureHasCursor_ = text && c.shown && c.firstLine <= c.lastLine;
     pictureHasBlink_ = false;

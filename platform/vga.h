@@ -43,6 +43,16 @@ inline constexpr std::array<std::uint8_t, 16> kEgaPalette = {0x00, 0x01, 0x02, 0
 struct PointerView {
     bool shown = false;
     int x = 0, y = 0;  // driver virtual pixels
+    bool operator==(const PointerView&) const = default;
+};
+
+// A rectangle of the shown picture, in its pixels.
+struct PixelArea {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    // The smallest area holding both.
+    PixelArea joined(const PixelArea& o) const;
+    bool operator==(const PixelArea&) const = default;
 };
 
 class Vga {
@@ -63,6 +73,7 @@ public:
     std::uint8_t* textMemory() { return memory_.at(isMonochrome(adapter_) ? kMonoTextBase : kTextBase); }
     const std::uint8_t* textMemory() const { return const_cast<Vga*>(this)->textMemory(); }
     std::uint8_t* planes(int plane) { return planes_[static_cast<std::size_t>(plane)]; }
+    const std::uint8_t* planes(int plane) const { return planes_[static_cast<std::size_t>(plane)]; }
 
     // The A0000 window: a read loads the latches; a write obeys map mask and bit mask.
     std::uint8_t readWindow(std::uint32_t offset);
@@ -109,6 +120,11 @@ public:
     // The shown picture as 8-bit RGB, with the mouse pointer over it (vga_render.cpp).
     void render(std::vector<std::uint8_t>& rgb, int& width, int& height, bool blinkOn, bool cursorOn,
                 PointerView pointer) const;
+    // The same for one area of a picture of this mode's size (rgb holds all of it), widened
+    // to whole text cells or whole plane bytes; the rest of rgb stays as it is.
+    void renderArea(std::vector<std::uint8_t>& rgb, PixelArea area, bool blinkOn, bool cursorOn, PointerView pointer) const;
+    // Where a mouse pointer drawn at pointer covers the picture (empty: it draws none).
+    PixelArea pointerArea(PointerView pointer) const;
 
     std::uint64_t generation() const { return generation_; }
     void markChanged() { ++generation_; }

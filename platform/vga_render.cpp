@@ -1,14 +1,46 @@
 #include "platform/vga.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zarvoni {
+
+PixelArea PixelArea::joined(const PixelArea& o) const {
+    if (o.empty()) return *this;
+    if (empty()) return o;
+    int left = std::min(x, o.x), top = std::min(y, o.y);
+    int right = std::max(x + width, o.x + o.width), bottom = std::max(y + height, o.y + o.height);
+    return {left, top, right - left, bottom - top};
+}
+
+PixelArea Vga::pointerArea(PointerView pointer) const {
+    if (!pointer.shown || mode_ == VideoMode::graphics320x200x256) return {};
+    if (mode_ == VideoMode::text80x25) {
+        // A mouse driver's text pointer is the cell it is in, its colours swapped.
+        int cell = (pointer.y / 8) * 80 + pointer.x / 8;
+        if (cell < 0 || cell >= 80 * 25) return {};
+        return {cell % 80 * 9, cell / 80 * 16, 9, 16};
+    }
+    int width = pixelWidth(), height = pixelHeight();
+    int left = std::max(pointer.x / (width == 320 ? 2 : 1), 0), top = std::max(pointer.y, 0);
+    int right = std::min(pointer.x / (width == 320 ? 2 : 1) + 6, width), bottom = std::min(pointer.y + 10, height);
+    if (right <= left || bottom <= top) return {};
+    return {left, top, right - left, bottom - top};
+}
 
 void Vga::render(std::vector<std::uint8_t>& rgb, int& width, int& height, bool blinkOn, bool cursorOn,
                  PointerView pointer) const {
     width = pixelWidth();
     height = pixelHeight();
     rgb.resize(static_cast<std::size_t>(width) * height * 3);
+    renderArea(rgb, {0, 0, width, height}, blinkOn, cursorOn, pointer);
+}
+
+void Vga::renderArea(std::vector<std::uint8_t>& rgb, PixelArea area, bool blinkOn, bool cursorOn, PointerView pointer) const {
+    const int width = pixelWidth(), height = pixelHeight();
+    const int left = std::max(area.x, 0), top = std::max(area.y, 0);
+    const int right = std::min(area.x + area.width, width), bottom = std::min(area.y + area.height, height);
+    if (right <= left || bottom <= top || rgb.size() < static_cast<std::size_t>(width) * height * 3) return;
     std::array<std::array<std::uint8_t, 3>, 16> colours;
     for (int i = 0; i < 16; ++i) {
         Rgb6 c = shownColour(i);
@@ -20,8 +52,8 @@ void Vga::render(std::vector<std::uint8_t>& rgb, int& width, int& height, bool b
         const auto& font = font8x16();
         int pointerCell = -1;
         if (pointer.shown) pointerCell = (pointer.y / 8) * 80 + pointer.x / 8;
-        for (int row = 0; row < 25; ++row) {
-            for (int col = 0; col < 80; ++col) {
+        for (int row = top / 16; row < (bottom + 15) / 16; ++row) {
+            for (int col = left / 9; col < (right + 8) / 9; ++col) {
                 int cell = row * 80 + col;
                 std::uint8_t ch = text[cell * 2];
                 std::uint8_t attr = text[cell * 2 + 1];
@@ -50,13 +82,15 @@ void Vga::render(std::vector<std::uint8_t>& rgb, int& width, int& height, bool b
         return;
     }
     if (mode_ == VideoMode::graphics320x200x256) {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
+        for (int y = top; y < bottom; ++y) {
+            std::uint8_t* p = out + (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(left)) * 3;
+            for (int x = left; x < right; ++x) {
                 Rgb6 c = dac_[static_cast<std::size_t>(pixel(x, y))];
-                *out++ = dacTo8(c.r);
-                *out++ = dacTo8(c.g);
-                *out++ = dacTo8(c.b);
+                *p++ = dacTo8(c.r);
+                *p++ = dacTo8(c.g);
+                *p++ = dacTo8(c.b);
             }
+        }
         return;
     }
     // Each plane byte spread into eight one-byte lanes, leftmost pixel in the lowest byte:
@@ -70,26 +104,30 @@ void Vga::render(std::vector<std::uint8_t>& rgb, int& width, int& height, bool b
     }();
     int bpl = bytesPerLine();
     const std::uint8_t *q0 = planes_[0], *q1 = planes_[1], *q2 = planes_[2], *q3 = planes_[3];
-    for (int y = 0; y < height; ++y) {
+    const int firstByte = left / 8, endByte = (right + 7) / 8;
+    for (int y = top; y < bottom; ++y) {
         const std::size_t base = static_cast<std::size_t>(y * bpl);
-        for (int xb = 0; xb < bpl; ++xb) {
+        std::uint8_t* p = out + (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(firstByte) * 8) * 3;
+        for (int xb = firstByte; xb < endByte; ++xb) {
             std::size_t i = base + static_cast<std::size_t>(xb);
             std::uint64_t lanes = spread[q0[i]] | (spread[q1[i]] << 1) | (spread[q2[i]] << 2) | (spread[q3[i]] << 3);
             for (int px = 0; px < 8; ++px, lanes >>= 8) {
                 const auto& rgb3 = colours[lanes & 15];
-                out[0] = rgb3[0];
-                out[1] = rgb3[1];
-                out[2] = rgb3[2];
-                out += 3;
+                p[0] = rgb3[0];
+                p[1] = rgb3[1];
+                p[2] = rgb3[2];
+                p += 3;
             }
         }
     }
-    if (pointer.shown) {
+    PixelArea arrow = pointerArea(pointer);
+    if (!arrow.empty()) {
         // A small arrow, as a graphics-mode mouse driver draws it.
+        int ax = pointer.x / (width == 320 ? 2 : 1);
         for (int dy = 0; dy < 10; ++dy)
             for (int dx = 0; dx <= dy / 2 + 1 && dx < 6; ++dx) {
-                int x = pointer.x / (width == 320 ? 2 : 1) + dx, y = pointer.y + dy;
-                if (x >= width || y >= height) continue;
+                int x = ax + dx, y = pointer.y + dy;
+                if (x < firstByte * 8 || x >= endByte * 8 || y < top || y >= bottom || x >= width || y >= height) continue;
                 std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
                 p[0] = p[1] = p[2] = 255;
             }

@@ -60,8 +60,8 @@
   channel.port1.onmessage = function() { var f = turns.shift(); if (f) f(); };
   z.yieldNow = function(f) { turns.push(f); channel.port2.postMessage(0); };
 
-  // Rows [first, end) of a width x height picture; the others stay as they were.
-  z.present = function(pixels, width, height, first, end) {
+  // A w x h rectangle at x, y of a width x height picture; the rest stays as it was.
+  z.present = function(pixels, width, height, x, y, w, h) {
     if (!z.image || canvas.width != width || canvas.height != height) {
       canvas.width = width;
       canvas.height = height;
@@ -70,8 +70,10 @@
       z.context = canvas.getContext('2d', {alpha: false, desynchronized: true});
       z.image = z.context.createImageData(width, height);
     }
-    z.image.data.set(pixels, first * width * 4);
-    z.context.putImageData(z.image, 0, 0, 0, first, width, end - first);
+    if (w == width) z.image.data.set(pixels, y * width * 4);
+    else for (var row = 0; row < h; ++row)
+      z.image.data.set(pixels.subarray(row * w * 4, (row + 1) * w * 4), ((y + row) * width + x) * 4);
+    z.context.putImageData(z.image, 0, 0, x, y, w, h);
     if (!z.titleShownAt && width == 640 && height == 480) z.titleShownAt = performance.now();
   };
 

@@ -52,9 +52,9 @@ EM_JS(void, web_wake, (), {
     if (w) Promise.resolve().then(w);
 });
 
-// Rows [first, end) of the picture, which is width x height: the rest is as last shown.
-EM_JS(void, web_present, (const std::uint8_t* rgba, int width, int height, int first, int end), {
-    Module.zarvoni.present(HEAPU8.subarray(rgba, rgba + width * (end - first) * 4), width, height, first, end);
+// A rectangle of the picture, which is width x height: the rest is as last shown.
+EM_JS(void, web_present, (const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
+    Module.zarvoni.present(HEAPU8.subarray(rgba, rgba + w * h * 4), width, height, x, y, w, h);
 });
 
 // The screen in front of the player: the page shows its buttons.
@@ -268,23 +268,27 @@ void WebBackend::delivered(const HostInput& in) {
 void WebBackend::present() {
     if (!pc_ || !picture_.refresh(*pc_, displayNow_s())) return;
     lastActivity_s_ = displayNow_s();
-    // Only the rows that changed go to the canvas (a new size sends all of them).
+    // Only the rectangle that changed goes to the canvas (a new size sends all of it).
     int width = picture_.width(), height = picture_.height();
-    ShownPicture::Rows rows = picture_.changedRows();
-    if (width != shownWidth_ || height != shownHeight_) rows = {0, height};
+    PixelArea area = picture_.changedArea();
+    if (width != shownWidth_ || height != shownHeight_) area = {0, 0, width, height};
     shownWidth_ = width;
     shownHeight_ = height;
-    if (rows.end <= rows.first) return;
-    const std::uint8_t* rgb = picture_.rgb().data() + static_cast<std::size_t>(rows.first) * width * 3;
-    std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(rows.end - rows.first);
-    rgba_.resize(pixels * 4);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        rgba_[i * 4] = rgb[i * 3];
-        rgba_[i * 4 + 1] = rgb[i * 3 + 1];
-        rgba_[i * 4 + 2] = rgb[i * 3 + 2];
-        rgba_[i * 4 + 3] = 255;
+    if (area.empty()) return;
+    auto pixels = static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height);
+    // Grown once, never filled again: its size alone would cost a pass over it at each change.
+    if (rgba_.size() < pixels * 4) rgba_.resize(static_cast<std::size_t>(width) * height * 4);
+    std::uint8_t* out = rgba_.data();
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        const std::uint8_t* rgb = picture_.rgb().data() + (static_cast<std::size_t>(y) * width + area.x) * 3;
+        for (int x = 0; x < area.width; ++x, rgb += 3, out += 4) {
+            out[0] = rgb[0];
+            out[1] = rgb[1];
+            out[2] = rgb[2];
+            out[3] = 255;
+        }
     }
-    web_present(rgba_.data(), width, height, rows.first, rows.end);
+    web_present(rgba_.data(), width, height, area.x, area.y, area.width, area.height);
 }
 
 // ---- time --------------------------------------------------------------------------------

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "platform/shown_picture.h"
 #include "runtime/screen.h"
 #include "tests/support/headless_pc.h"
@@ -146,5 +149,129 @@ TEST_F(RenderTest, ShownPictureRedrawsOnlyWhatWouldLookDifferent) {
         machine.markVideoChanged();
         EXPECT_TRUE(shown.refresh(machine, c.later_s)) << c.what << ": new contents";
         EXPECT_EQ(shown.width(), machine.pixelWidth()) << c.what;
+    }
+}
+
+// A picture refreshed by its changes alone must be the picture rendered whole, and every
+// pixel that changed must lie in the area it reports (the page sends that area alone).
+TEST_F(RenderTest, ShownPictureRefreshedByItsChangesEqualsOneRenderedWhole) {
+    constexpr double frame = 1.0 / ShownPicture::kFrameHz;
+    auto fillText = [this] {
+        setScreenMode(ScreenMode::text80x25);
+        std::uint8_t* cells = machine.textMemory();
+        for (int i = 0; i < 80 * 25; ++i) {
+            cells[i * 2] = static_cast<std::uint8_t>(0x30 + i * 7 % 0xC0);
+            cells[i * 2 + 1] = static_cast<std::uint8_t>(i % 3 == 0 ? 0x1E : 0x4F);
+        }
+        machine.cursor() = Pc::Cursor{7, 33, true, 13, 14};
+        machine.markVideoChanged();
+    };
+    auto fillPlanes = [this](ScreenMode mode) {
+        setScreenMode(mode);
+        for (int p = 0; p < 4; ++p)
+            for (int i = 0; i < 80 * 480; ++i) machine.planes(p)[i] = static_cast<std::uint8_t>(i * (37 + p * 16) + p * 101);
+        machine.markVideoChanged();
+    };
+    auto mouse = [this](std::uint16_t function, int x = 0, int y = 0) {
+        Regs r;
+        r.ax = function;
+        r.cx = static_cast<std::uint16_t>(x);
+        r.dx = static_cast<std::uint16_t>(y);
+        machine.int33(r);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> screen;  // the screen before
+        std::function<void()> change;
+        double later_s;  // the second refresh (the first is at half a frame)
+        int mostPixels = -1;  // what the change may redraw at most (-1: any)
+    };
+    const auto text = [&] { fillText(); };
+    const auto vga = [&] { fillPlanes(ScreenMode::graphics640x480); };
+    const Case cases[] = {
+        {"a text cell", text, [&] { machine.textMemory()[(3 * 80 + 79) * 2] = 'Q'; }, 0.5 * frame, 9 * 16},
+        {"an attribute", text, [&] { machine.textMemory()[(24 * 80) * 2 + 1] = 0x70; }, 0.5 * frame},
+        {"cells on two rows far apart", text,
+         [&] {
+             machine.textMemory()[(1 * 80 + 2) * 2] = 'A';
+             machine.textMemory()[(20 * 80 + 70) * 2 + 1] = 0x21;
+         },
+         0.5 * frame},
+        {"the cursor's blink", text, [] {}, 8.5 * frame, 9 * 16},
+        {"the cursor moved", text, [&] { machine.cursor().row = 20; }, 0.5 * frame},
+        {"the cursor's shape", text, [&] { machine.cursor().firstLine = 2; }, 0.5 * frame},
+        {"the cursor hidden", text, [&] { machine.cursor().shown = false; }, 0.5 * frame},
+        {"blinking cells at the blink's turn",
+         [&] {
+             fillText();
+             machine.textMemory()[(5 * 80 + 5) * 2 + 1] |= 0x80;
+             machine.textMemory()[(15 * 80 + 60) * 2 + 1] |= 0x80;
+         },
+         [] {}, 16.5 * frame},
+        {"a cell starts blinking", text, [&] { machine.textMemory()[(5 * 80 + 5) * 2 + 1] |= 0x80; }, 16.5 * frame},
+        {"a cell stops blinking in the off phase", [&] { fillText(); machine.textMemory()[(9 * 80 + 9) * 2 + 1] |= 0x80; },
+         [&] { machine.textMemory()[(9 * 80 + 9) * 2 + 1] &= 0x7F; }, 16.5 * frame},
+        {"a palette register in text", text, [&] { machine.vga().setPaletteRegister(1, 0x3C); }, 0.5 * frame},
+        {"a colour of the DAC in text", text, [&] { machine.setDac(0x3E, {10, 20, 30}); }, 0.5 * frame},
+        {"the text scrolls up a row", text,
+         [&] {
+             std::uint8_t* cells = machine.textMemory();
+             std::memmove(cells, cells + 160, 24 * 160);
+             for (int i = 24 * 80; i < 25 * 80; ++i) cells[i * 2] = ' ';
+         },
+         0.5 * frame},
+        {"the text pointer shown and moved", [&] { fillText(); machine.installMouse(MouseDriver::present); mouse(0); },
+         [&] {
+             mouse(1);
+             mouse(4, 300, 96);
+         },
+         0.5 * frame},
+        {"a plane byte", vga, [&] { machine.planes(2)[123 * 80 + 40] ^= 0x18; }, 0.5 * frame, 8},
+        {"plane bytes at both edges", vga,
+         [&] {
+             machine.planes(0)[0] ^= 0x80;
+             machine.planes(3)[479 * 80 + 79] ^= 0x01;
+         },
+         0.5 * frame},
+        {"pixels plotted", vga, [&] { for (int x = 0; x < 40; ++x) plotPixel(100 + x, 200 + x / 4, x % 16); }, 0.5 * frame},
+        {"a plane byte beyond the picture", vga, [&] { machine.planes(1)[480 * 80 + 5] ^= 0xFF; }, 0.5 * frame, 0},
+        {"a DAC colour in graphics", vga, [&] { machine.setDac(3, {63, 63, 0}); }, 0.5 * frame},
+        {"the whole picture anew", vga, [&] { for (int p = 0; p < 4; ++p) std::fill_n(machine.planes(p), 80 * 480, 0x5A); }, 0.5 * frame},
+        {"the graphics pointer moved", [&] { vga(); machine.installMouse(MouseDriver::present); mouse(0); mouse(1); mouse(4, 10, 10); },
+         [&] { mouse(4, 636, 475); }, 0.5 * frame},
+        {"the graphics pointer hidden", [&] { vga(); machine.installMouse(MouseDriver::present); mouse(0); mouse(1); mouse(4, 200, 300); },
+         [&] { mouse(2); }, 0.5 * frame},
+        {"a plane byte in 320 x 200", [&] { fillPlanes(ScreenMode::graphics320x200); },
+         [&] { machine.planes(1)[199 * 40 + 39] ^= 0x42; }, 0.5 * frame},
+        {"text to graphics", text, [&] { setScreenMode(ScreenMode::graphics640x480); }, 0.5 * frame},
+        {"graphics to text", vga, [&] { fillText(); }, 0.5 * frame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.screen();
+        ShownPicture shown;
+        ASSERT_TRUE(shown.refresh(machine, 0.5 * frame));
+        std::vector<std::uint8_t> before = shown.rgb();
+        c.change();
+        machine.markVideoChanged();
+        ASSERT_TRUE(shown.refresh(machine, c.later_s));
+        auto frameNumber = static_cast<int>(c.later_s * ShownPicture::kFrameHz);
+        std::vector<std::uint8_t> whole;
+        int w = 0, h = 0;
+        machine.render(whole, w, h, frameNumber / 16 % 2 == 0, frameNumber / 8 % 2 == 0);
+        ASSERT_EQ(shown.width(), w);
+        ASSERT_EQ(shown.height(), h);
+        EXPECT_TRUE(shown.rgb() == whole);
+        if (before.size() != whole.size()) continue;
+        PixelArea area = shown.changedArea();
+        int outside = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                bool in = x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+                std::size_t at = (static_cast<std::size_t>(y) * w + x) * 3;
+                if (!in && !std::equal(whole.begin() + at, whole.begin() + at + 3, before.begin() + at)) ++outside;
+            }
+        EXPECT_EQ(outside, 0) << "changed pixels outside the area told";
+        if (c.mostPixels >= 0) EXPECT_LE(area.empty() ? 0 : area.width * area.height, c.mostPixels);
     }
 }
