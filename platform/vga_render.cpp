@@ -52,6 +52,9 @@ void Vga::renderArea(std::vector<std::uint8_t>& rgb, PixelArea area, bool blinkO
         const auto& font = font8x16();
         int pointerCell = -1;
         if (pointer.shown) pointerCell = (pointer.y / 8) * 80 + pointer.x / 8;
+        // Copies, which the stores of bytes below cannot be taken to change.
+        const Cursor cursor = cursor_;
+        const std::array<std::array<std::uint8_t, 3>, 16> cellColours = colours;
         for (int row = top / 16; row < (bottom + 15) / 16; ++row) {
             for (int col = left / 9; col < (right + 8) / 9; ++col) {
                 int cell = row * 80 + col;
@@ -60,17 +63,17 @@ void Vga::renderArea(std::vector<std::uint8_t>& rgb, PixelArea area, bool blinkO
                 if (cell == pointerCell) attr ^= 0x77;  // a mouse driver's text pointer
                 int fg = attr & 15, bg = (attr >> 4) & 7;
                 bool hideGlyph = (attr & 0x80) && !blinkOn;
-                bool cursorHere = cursorOn && cursor_.shown && cursor_.row == row && cursor_.column == col &&
-                                  cursor_.firstLine <= cursor_.lastLine;
+                bool cursorHere = cursorOn && cursor.shown && cursor.row == row && cursor.column == col &&
+                                  cursor.firstLine <= cursor.lastLine;
                 for (int y = 0; y < 16; ++y) {
                     std::uint8_t bits = hideGlyph ? 0 : font[static_cast<std::size_t>(ch) * 16 + static_cast<std::size_t>(y)];
-                    if (cursorHere && y >= cursor_.firstLine && y <= cursor_.lastLine) bits = 0xFF;
+                    if (cursorHere && y >= cursor.firstLine && y <= cursor.lastLine) bits = 0xFF;
                     // The ninth dot repeats the eighth for the line-drawing characters.
-                    bool ninth = (ch >= 0xC0 && ch <= 0xDF && (bits & 1)) || (cursorHere && bits == 0xFF && y >= cursor_.firstLine && y <= cursor_.lastLine);
+                    bool ninth = (ch >= 0xC0 && ch <= 0xDF && (bits & 1)) || (cursorHere && bits == 0xFF && y >= cursor.firstLine && y <= cursor.lastLine);
                     std::uint8_t* p = out + ((static_cast<std::size_t>(row) * 16 + static_cast<std::size_t>(y)) * 720 + static_cast<std::size_t>(col) * 9) * 3;
                     for (int x = 0; x < 9; ++x) {
                         bool on = x < 8 ? (bits >> (7 - x)) & 1 : ninth;
-                        const auto& c = colours[static_cast<std::size_t>(on ? fg : bg)];
+                        const auto& c = cellColours[static_cast<std::size_t>(on ? fg : bg)];
                         p[0] = c[0];
                         p[1] = c[1];
                         p[2] = c[2];
