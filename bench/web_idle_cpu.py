@@ -22,9 +22,6 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, '..', 'tests', 'web'))
 import browser_session as session  # noqa: E402  (the server, the browser and the page)
 
-TICKS = os.sysconf('SC_CLK_TCK')
-
-
 def descendants(root):
     children = {}
     for pid in filter(str.isdigit, os.listdir('/proc')):
@@ -43,19 +40,30 @@ def descendants(root):
     return found
 
 
-def cpu_ticks(pid):
+def cpu_ns(pid):
+    """User + system time of all its threads, in nanoseconds (the scheduler's own count, where
+    /proc/PID/stat counts in ticks of 10 ms: two ticks are 0.1 % of 20 s)."""
+    total = 0
     try:
-        with open('/proc/%d/stat' % pid) as f:
-            fields = f.read().rsplit(')', 1)[1].split()
-        return int(fields[11]) + int(fields[12])
+        tasks = os.listdir('/proc/%d/task' % pid)
     except OSError:
         return 0
+    for task in tasks:
+        try:
+            with open('/proc/%d/task/%s/schedstat' % (pid, task)) as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total
 
 
 def is_renderer(pid):
+    """A renderer of pages; the browser's own interface (its omnibox popup, rendered as a web
+    page of the browser's, --top-chrome-webui) is the browser's, whatever page it shows."""
     try:
         with open('/proc/%d/cmdline' % pid, 'rb') as f:
-            return b'--type=renderer' in f.read()
+            line = f.read()
+            return b'--type=renderer' in line and b'--top-chrome-webui' not in line
     except OSError:
         return False
 
@@ -81,15 +89,15 @@ def main():
         browser = driver.service.process.pid
         processes = descendants(browser)
         renderers = [p for p in processes if is_renderer(p)]
-        before = {p: cpu_ticks(p) for p in processes}
+        before = {p: cpu_ns(p) for p in processes}
         t0 = time.monotonic()
         time.sleep(seconds)
         elapsed = time.monotonic() - t0
-        used = {p: cpu_ticks(p) - before[p] for p in processes}
+        used = {p: cpu_ns(p) - before[p] for p in processes}
         if not page.idle():
             print('the page did not stay at the menu during the measurement')
             return 1
-        share = lambda ps: 100.0 * sum(used[p] for p in ps) / TICKS / elapsed
+        share = lambda ps: 100.0 * sum(used[p] for p in ps) / 1e9 / elapsed
         print('at the main menu%s, over %.1f s: renderer %.2f %% of one core, the whole browser %.2f %%'
               % (' (silent)' if silent else ' (audio started)', elapsed, share(renderers), share(processes)))
     finally:

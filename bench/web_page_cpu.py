@@ -4,7 +4,9 @@ beside an empty page with one canvas, in one run.
 
 Serves the web build and an empty page on 127.0.0.1, opens each in its own headless Chromium
 (chromium-driver) and measures the user + system time of the renderer processes from /proc
-over a stretch of wall time, as a share of one core. The game: the configuration prompt
+over a stretch of wall time, as a share of one core (the scheduler's nanoseconds; the
+browser's own interface renderer left out, web_idle_cpu.py). The empty page is measured over
+the same stretches as the game, so both browsers are as old. The game: the configuration prompt
 answered, the main menu reached, measured; then a game with spins until a win goes to the
 gamble (the page names the screen in front of the player), measured while the light runs.
 Each measurement waits for the page's steady state first (the module's optimized compile).
@@ -23,7 +25,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, '..', 'tests', 'web'))
 sys.path.insert(0, here)
 import browser_session as session  # noqa: E402  (the server, the browser and the page)
-from web_idle_cpu import descendants, cpu_ticks, is_renderer, TICKS  # noqa: E402
+from web_idle_cpu import descendants, cpu_ns, is_renderer  # noqa: E402
 
 SETTLE_S = 10
 EMPTY_PAGE = '<!doctype html><html><body style="margin:0;background:#000"><canvas width="640" height="480"></canvas></body></html>'
@@ -32,20 +34,22 @@ EMPTY_PAGE = '<!doctype html><html><body style="margin:0;background:#000"><canva
 SLICE_S = 5
 
 
-def renderer_share(driver, seconds):
-    """The renderer's share of a core over the whole stretch, and the median of its 5 s slices
-    (the browser's own housekeeping comes in bursts now and then)."""
-    processes = descendants(driver.service.process.pid)
-    renderers = [p for p in processes if is_renderer(p)]
-    ticks = lambda: sum(cpu_ticks(p) for p in renderers)
-    start, t0 = ticks(), time.monotonic()
-    slices = []
+def renderer_shares(drivers, seconds):
+    """For each browser, over the same stretch: its renderers' share of a core over the whole
+    stretch, and the median of its 5 s slices (the browser's own housekeeping comes in bursts
+    now and then)."""
+    renderers = [[p for p in descendants(d.service.process.pid) if is_renderer(p)] for d in drivers]
+    ns = lambda ps: sum(cpu_ns(p) for p in ps)
+    start, t0 = [ns(ps) for ps in renderers], time.monotonic()
+    slices = [[] for _ in drivers]
     for _ in range(max(1, int(seconds // SLICE_S))):
-        before, t = ticks(), time.monotonic()
+        before, t = [ns(ps) for ps in renderers], time.monotonic()
         time.sleep(SLICE_S)
-        slices.append(100.0 * (ticks() - before) / TICKS / (time.monotonic() - t))
-    slices.sort()
-    return 100.0 * (ticks() - start) / TICKS / (time.monotonic() - t0), slices[len(slices) // 2]
+        for i, ps in enumerate(renderers):
+            slices[i].append(100.0 * (ns(ps) - before[i]) / 1e9 / (time.monotonic() - t))
+    elapsed = time.monotonic() - t0
+    return [(100.0 * (ns(ps) - start[i]) / 1e9 / elapsed, sorted(slices[i])[len(slices[i]) // 2])
+            for i, ps in enumerate(renderers)]
 
 
 def main():
@@ -70,7 +74,7 @@ def main():
         # The browser compiles the module a second time, optimized, in the background in the
         # first seconds: the measurement waits for the page's steady state.
         time.sleep(SETTLE_S)
-        figures = {'menu': renderer_share(game, seconds), 'empty page': renderer_share(empty, seconds)}
+        figures = dict(zip(['menu', 'empty page'], renderer_shares([game, empty], seconds)))
         page.press(session.Keys.ENTER)  # a new game
         page.wait_idle()
         page.press(session.Keys.ENTER)  # with 40 coins
@@ -86,12 +90,12 @@ def main():
             print('no win went to the gamble in 40 spins')
             return 1
         time.sleep(1)
-        figures['gamble'] = renderer_share(game, seconds)
+        figures['gamble'], figures['empty page, again'] = renderer_shares([game, empty], seconds)
         if page.js('return Module.zarvoni.controlsShown') != 'gamble':
             print('the gamble ended during the measurement')
             return 1
-        for where in ['empty page', 'menu', 'gamble']:
-            print('%-10s renderer %.2f %% of one core over %.0f s (median of %d s slices %.2f %%)'
+        for where in ['empty page', 'menu', 'empty page, again', 'gamble']:
+            print('%-17s renderer %.2f %% of one core over %.0f s (median of %d s slices %.2f %%)'
                   % (where, figures[where][0], seconds, SLICE_S, figures[where][1]))
     finally:
         game.quit()
