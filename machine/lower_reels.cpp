@@ -83,6 +83,7 @@ SpinPlan spinPlan(bool holdsOffered, const ReelSet& held) {
     int bits = holdsOffered ? (held[0] ? 1 : 0) | (held[1] ? 2 : 0) | (held[2] ? 4 : 0) : 0;
     const HeldPlan& p = kHeldPlans[static_cast<std::size_t>(bits)];
     SpinPlan plan;
+    // kept on purpose: NOT-BUGS.md, «A spin without holds shows reel 1 where it is evaluated»
     plan.resetReel1 = !holdsOffered;
     plan.clearsHoldsOffered = bits == 0;
     plan.phaseCount = p.phaseCount;

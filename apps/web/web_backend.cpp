@@ -40,6 +40,7 @@ EM_JS(void, web_sleep, (double ms, int kind), {
         };
         z.wake = wake;
         // Whole milliseconds up: a timer rounded down would end a wait just short of its end.
+        // kept on purpose: NOT-BUGS.md, «The page sleeps to the end of a timed wait»
         if (ms > 0) timer = setTimeout(wake, Math.ceil(ms));
         else z.yieldNow(wake);
     });
@@ -128,6 +129,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* self) {
         return EM_TRUE;
     }
     // Shortcuts of the browser (reload, copy, close) stay the browser's.
+    // kept on purpose: NOT-BUGS.md, «The page's keys are taken from the canvas while it has the focus»
     if (e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;
     PacedBackend::HostInput in;
     if (!pageKeyInput(key, in)) return EM_FALSE;
@@ -293,6 +295,7 @@ void WebBackend::sleepFor(double seconds, Sleep kind) {
     if (kind == Sleep::keyWait) {
         // The audio output, rendering silence while the program waits quietly for a key,
         // costs the browser more than nothing: it stops until the next tone.
+        // kept on purpose: NOT-BUGS.md, «A quiet prompt in the browser stops the audio output»
         if (displayNow_s() - lastActivity_s_ > kQuietAfter_s) {
             if (!audioPaused_ && tonesPending() == 0 && web_audio_rate() > 0) {
                 audioPaused_ = true;
@@ -304,6 +307,7 @@ void WebBackend::sleepFor(double seconds, Sleep kind) {
         // A timed wait sleeps to its end, as the window's does: a timer that fires a
         // millisecond late makes the picture a millisecond late, never the program, which
         // runs on the emulated clock.
+        // kept on purpose: NOT-BUGS.md, «The page sleeps to the end of a timed wait»
         web_sleep(seconds * 1000.0, kTimedWait);
     }
 }
@@ -312,6 +316,7 @@ double WebBackend::nextWake_s() {
     if (!pc_) return nextPresent_s_;
     double t = displayNow_s();
     // A picture not shown yet goes out at the next present; a blink at its next turn.
+    // kept on purpose: NOT-BUGS.md, «A quiet prompt in the browser stops the audio output»
     return picture_.stale(*pc_, t) ? nextPresent_s_ : picture_.nextTurn_s(t);
 }
 
@@ -342,10 +347,12 @@ void WebBackend::startAudioWhenReady() {
 void WebBackend::soundTone(double frequency_hz, double duration_s) {
     lastActivity_s_ = displayNow_s();
     startAudioWhenReady();
+    // kept on purpose: NOT-BUGS.md, «In the browser, sound starts with the first key or click»
     if (!voice_) return;
     if (audioPaused_) {
         // The voice's timeline waited with the output: the tone sounds once it runs again.
         audioPaused_ = false;
+        // kept on purpose: NOT-BUGS.md, «A quiet prompt in the browser stops the audio output»
         web_audio_resume();
     }
     voice_->queue(frequency_hz, duration_s);

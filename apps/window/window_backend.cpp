@@ -452,6 +452,7 @@ void WindowBackend::handleKey(const SDL_Event& e) {
         return;
     }
     // The port's own keys, which the game does not use.
+    // kept on purpose: NOT-BUGS.md, «The window's own options live apart from ZARVONI.CFG»
     if (mod & KMOD_CTRL) {
         bool louder = key == SDLK_PLUS || key == SDLK_EQUALS || key == SDLK_KP_PLUS;
         if (louder || key == SDLK_MINUS || key == SDLK_KP_MINUS) {
@@ -459,6 +460,7 @@ void WindowBackend::handleKey(const SDL_Event& e) {
             return changeVolume(louder ? kVolumeStep_percent : -kVolumeStep_percent);
         }
     }
+    // kept on purpose: NOT-BUGS.md, «The window's own options live apart from ZARVONI.CFG»
     if (key == SDLK_PRINTSCREEN) {
         windowKey_ = e.key.keysym.scancode;
         if (!e.key.repeat) takeScreenshot();
