@@ -27,10 +27,12 @@ struct Named {
     const char* name;
     T value;
 };
+// clang-format off
 constexpr Named<Adapter> kAdapters[] = {
     {"vga", Adapter::vga}, {"ega", Adapter::ega}, {"cga", Adapter::cga}, {"hercules", Adapter::hercules}, {"mda", Adapter::mda}};
 constexpr Named<MouseDriver> kMice[] = {
     {"none", MouseDriver::none}, {"iret", MouseDriver::iretStub}, {"present", MouseDriver::present}, {"zero", MouseDriver::answersZero}};
+// clang-format on
 
 template <class T, std::size_t N>
 const char* nameIn(const Named<T> (&table)[N], T value) {

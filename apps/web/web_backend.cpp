@@ -86,6 +86,7 @@ EM_JS(void, web_toggle_full_screen, (), { Module.zarvoni.toggleFullScreen(); });
 struct PageKey {
     std::string_view page, pc;
 };
+// clang-format off
 constexpr PageKey kPageKeys[] = {
     {"Enter", "enter"},     {"Escape", "esc"},        {"Backspace", "backspace"}, {"Tab", "tab"},
     {"ArrowUp", "up"},      {"ArrowDown", "down"},    {"ArrowLeft", "left"},      {"ArrowRight", "right"},
@@ -94,6 +95,7 @@ constexpr PageKey kPageKeys[] = {
     {"F3", "f3"},           {"F4", "f4"},             {"F5", "f5"},               {"F6", "f6"},
     {"F7", "f7"},           {"F8", "f8"},             {"F9", "f9"},               {"F10", "f10"},
 };
+// clang-format on
 static_assert([] {
     for (const PageKey& k : kPageKeys)
         if (namedKeyIndex(k.pc) < 0) return false;
@@ -235,12 +237,14 @@ void WebBackend::gamepadButton(int standardButton) {
         int number;
         PadButton button;
     };
+    // clang-format off
     static constexpr Standard kStandard[] = {
         {0, PadButton::a},           {1, PadButton::b},            {2, PadButton::x},     {3, PadButton::y},
         {4, PadButton::leftShoulder}, {5, PadButton::rightShoulder}, {6, PadButton::leftTrigger},
         {7, PadButton::rightTrigger}, {8, PadButton::back},         {9, PadButton::start}, {12, PadButton::up},
         {13, PadButton::down},       {14, PadButton::left},        {15, PadButton::right},
     };
+    // clang-format on
     for (const Standard& s : kStandard)
         if (s.number == standardButton)
             for (const HostInput& in : pad_.press(s.button)) hostInput(in);

@@ -50,6 +50,7 @@ struct KeyCode {
     SDL_Keycode key;
     std::string_view name;
 };
+// clang-format off
 constexpr KeyCode kKeys[] = {
     {SDLK_RETURN, "enter"}, {SDLK_KP_ENTER, "enter"}, {SDLK_ESCAPE, "esc"},        {SDLK_BACKSPACE, "backspace"},
     {SDLK_TAB, "tab"},      {SDLK_UP, "up"},          {SDLK_DOWN, "down"},         {SDLK_LEFT, "left"},
@@ -59,11 +60,14 @@ constexpr KeyCode kKeys[] = {
     {SDLK_F6, "f6"},        {SDLK_F7, "f7"},          {SDLK_F8, "f8"},             {SDLK_F9, "f9"},
     {SDLK_F10, "f10"},
 };
+// clang-format on
 // The keypad with Num Lock off is the cursor block; with it on it types digits (as text).
+// clang-format off
 constexpr KeyCode kKeypadKeys[] = {
     {SDLK_KP_8, "up"},  {SDLK_KP_2, "down"}, {SDLK_KP_4, "left"},      {SDLK_KP_6, "right"},  {SDLK_KP_7, "home"},
     {SDLK_KP_1, "end"}, {SDLK_KP_0, "insert"}, {SDLK_KP_PERIOD, "delete"}, {SDLK_KP_9, "pageup"}, {SDLK_KP_3, "pagedown"},
 };
+// clang-format on
 static_assert([] {
     for (const KeyCode& k : kKeys)
         if (namedKeyIndex(k.name) < 0) return false;
