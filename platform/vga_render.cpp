@@ -51,6 +51,7 @@ void Vga::renderArea(std::vector<std::uint8_t>& rgb, PixelArea area, bool blinkO
         const std::uint8_t* text = textMemory();
         const auto& font = font8x16();
         int pointerCell = -1;
+        // kept on purpose: NOT-BUGS.md, «The mouse pointer shows in the text screens»
         if (pointer.shown) pointerCell = (pointer.y / 8) * 80 + pointer.x / 8;
         // Copies, which the stores of bytes below cannot be taken to change.
         const Cursor cursor = cursor_;
