@@ -174,6 +174,7 @@ bool ShownPicture::refresh(Pc& pc, double now_s) {
     const VideoMode mode = pc.videoMode();
     bool whole = !shownOnce_ || mode != shownMode_ || vga.pixelWidth() != width_ || vga.pixelHeight() != height_ ||
                  mode == VideoMode::graphics320x200x256 || coloursShown(vga) != shownColours_;
+    // kept on purpose: NOT-BUGS.md, «The page sleeps to the end of a timed wait»
     if (whole) renderWhole(pc, p.blinkOn, p.cursorOn);
     else if (mode == VideoMode::text80x25) changed_ = renderChangedCells(pc, p.blinkOn, p.cursorOn);
     else changed_ = renderChangedPlanes(pc, p.blinkOn, p.cursorOn);
