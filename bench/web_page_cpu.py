@@ -27,7 +27,10 @@ sys.path.insert(0, here)
 import browser_session as session  # noqa: E402  (the server, the browser and the page)
 from web_idle_cpu import descendants, cpu_ns, is_renderer  # noqa: E402
 
-SETTLE_S = 10
+# Some 25 s after the menu is reached the renderer's own background threads work once for a few
+# seconds (0.2 to 0.6 % of a core, with or without the service worker): the menu is measured
+# after that.
+SETTLE_S = 30
 EMPTY_PAGE = '<!doctype html><html><body style="margin:0;background:#000"><canvas width="640" height="480"></canvas></body></html>'
 
 
