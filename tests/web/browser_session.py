@@ -9,12 +9,16 @@ farewell. At fixed points it takes the canvas'
 picture. The page records every key with its time on the program's clock; the headless
 driver replays that recording (same keys, same times, same time of day, so the same random
 seeds) and takes its pictures at the same times, and each point must show the headless
-picture pixel for pixel. The final text screen under the canvas must be the driver's, and
+picture pixel for pixel. At the end the canvas must show the driver's last picture, the text
+screen's text only once (in the page for a screen reader, not shown beside it), and
 the page's own recording of the run (a recording 1 file, as the window writes) must replay
 and match with --verify. Then
 the page's "start again" button reloads it: the settings saved in the first run must be in
 force (no configuration prompt, the changed value in the dialog, the same pictures as a
-headless run on the first run's configuration). A run with sound must be heard, and a
+headless run on the first run's configuration). A run with sound must be heard through the
+page's audio worklet: each tone at its pitch, for its length and at its time on the program's
+clock, as a headless replay of the run's recording logs them; without an AudioWorklet (an
+address that is not a secure context) the older script processor must be heard. A
 module changed after its build must be warned about, accepted with the Greek yes, and pass
 at the next visit; a damaged stored ZARVONI.CFG must be offered for deletion, after a question.
 
@@ -112,11 +116,22 @@ FIRST_RUN = [
     ('key', Keys.ESCAPE),
 ]
 # With sound: a game's spin must be heard (the page's audio output plays the speaker's voice),
-# also after a quiet while at the menu has stopped the output.
+# also after a quiet while at the menu has stopped the output. ('listen', None) listens to
+# the output from then on (heard_tones).
 SOUND_RUN = [
     ('key', Keys.ARROW_DOWN),
+    ('listen', None),
     ('key', Keys.ARROW_UP),
     ('quiet', 3.5),
+    ('key', Keys.ENTER),
+    ('key', Keys.ENTER),
+    ('spin', Keys.ENTER),
+    ('key', Keys.ESCAPE),
+    ('greek', ('ν', 'KeyN')),
+    ('key', Keys.ESCAPE),
+]
+# Without an AudioWorklet: the spin alone.
+FALLBACK_RUN = [
     ('key', Keys.ENTER),
     ('key', Keys.ENTER),
     ('spin', Keys.ENTER),
@@ -132,6 +147,46 @@ SECOND_RUN = [
     ('key', Keys.ESCAPE),
     ('key', Keys.ESCAPE),
 ]
+
+# What the page's audio output plays, taken by a worklet of the test's beside the speaker: each
+# stretch of sound (louder than LOUD, ended by a millisecond below it) with its first and last
+# sample and the samples where it crosses zero upwards, on the audio context's clock.
+LISTENER = r'''
+class Listener extends AudioWorkletProcessor {
+  constructor() { super(); this.on = false; }
+  process(inputs) {
+    const x = inputs[0][0];
+    for (let i = 0; x && i < x.length; ++i) {
+      const t = currentFrame + i, v = x[i];
+      if (Math.abs(v) > LOUD) {
+        if (!this.on) { this.on = true; this.first = t; this.up = []; this.sign = Math.sign(v); }
+        if (v > 0 && this.sign < 0) this.up.push(t);
+        this.sign = Math.sign(v);
+        this.last = t;
+      } else if (this.on && t - this.last > sampleRate / 1000) {
+        this.on = false;
+        this.port.postMessage([this.first, this.last + 1, this.up]);
+      }
+    }
+    return true;
+  }
+}
+registerProcessor('listener', Listener);
+'''.replace('LOUD', '0.02')
+LISTEN = '''
+var source = arguments[0], done = arguments[1], z = Module.zarvoni, c = z.audioContext;
+window.heardTones = [];
+c.audioWorklet.addModule(URL.createObjectURL(new Blob([source], {type: 'text/javascript'}))).then(function() {
+  var listener = new AudioWorkletNode(c, 'listener', {numberOfInputs: 1, numberOfOutputs: 0});
+  listener.port.onmessage = function(e) { heardTones.push(e.data); };
+  z.audioNode.connect(listener);
+  done('');
+}).catch(function(e) { done(String(e)); });
+'''
+# What takes the AudioWorklet away before the page's script runs, as an address that is not
+# a secure context has none.
+NO_WORKLET = ("Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', {get: function() { return undefined; }}); "
+              'delete window.AudioWorkletNode;')
 
 CAPTURES = 12           # pictures a point, so that one shows the cursor and blink phases
 CAPTURE_SPACING_S = 0.08  # of the headless driver's pictures (both shown)
@@ -265,6 +320,15 @@ class Page:
                 state = self.js('var c = Module.zarvoni.audioContext; return c ? c.state : ""')
                 if state != 'suspended':
                     raise Failure('the audio output ran on through a quiet wait at a prompt (%s)' % state)
+            elif kind == 'listen':
+                self.wait_for(lambda: self.js('return Module.zarvoni.audioRate') > 0, 10, 'the audio output to run')
+                output = self.js('return Module.zarvoni.audioOutput')
+                if output != 'worklet':
+                    raise Failure('the audio output is not the AudioWorklet: %r' % output)
+                self.driver.set_script_timeout(10)
+                error = self.driver.execute_async_script(LISTEN, LISTENER)
+                if error:
+                    raise Failure('no listener on the audio output: ' + error)
             elif kind == 'f1-elsewhere':
                 self.driver.find_element(By.ID, 'full-screen').send_keys(Keys.F1)
                 time.sleep(0.3)
@@ -281,6 +345,9 @@ class Page:
         self.wait_for(lambda: self.js('return !!Module.zarvoni.done'), 60, 'the end of the run')
         self.exit_code = self.js('return Module.zarvoni.exitCode')
         self.final_text = self.js("return document.getElementById('final').textContent")
+        self.final_box = self.js("var r = document.getElementById('final').getBoundingClientRect(); return [r.width, r.height]")
+        url = self.js("return document.getElementById('screen').toDataURL('image/png')")
+        self.final_picture = Image.open(io.BytesIO(base64.b64decode(url.split(',', 1)[1]))).convert('RGB')
         self.recording = self.js('return Module.zarvoni.recording')
         self.session = self.js('return Module.zarvoni.session()')
         self.time_of_day = self.js('return Module.zarvoni.timeOfDay')
@@ -363,7 +430,14 @@ def check_run(page, driver_path, program_dir, label, work):
         problems.append('%s: the final text under the canvas differs from the driver\'s:\n--- page\n%s\n--- driver\n%s'
                         % (label, page.final_text, screen))
     if 'Ευχαριστώ που χρησιμοποιείτε το Zarvoni.' not in page.final_text:
-        problems.append('%s: no farewell under the canvas' % label)
+        problems.append('%s: no farewell in the page' % label)
+    # The last text screen is shown once: in the canvas, as the driver's last picture.
+    if page.final_box[0] > 1 or page.final_box[1] > 1:
+        problems.append('%s: the final text is shown beside the canvas too (%gx%g)' % (label, *page.final_box))
+    expected = Image.open(os.path.join(program_dir, label + '-final.png')).convert('RGB')
+    if expected.tobytes() != page.final_picture.tobytes():
+        page.final_picture.save(os.path.join(work, label + '-final-browser.png'))
+        problems.append('%s: the canvas at the end differs from the driver\'s last picture; kept in %s' % (label, work))
     problems += compare(page, program_dir, label, work)
     # The page's own recording of the run, mouse and all, replayed and checked as any is.
     path = os.path.join(work, label + '-session.txt')
@@ -375,6 +449,49 @@ def check_run(page, driver_path, program_dir, label, work):
     if result.returncode != 0 or 'the replay matched the recording (' not in verdict:
         problems.append('%s: the page\'s recording %s does not replay: %s' % (label, path, verdict))
     return problems
+
+
+def tones_heard(page, driver_path, program_dir, work):
+    """The run's tones as its audio output played them, against those that a headless replay of
+    its recording logs: each at its pitch, for its length, and after the one before it by the
+    time that the program's clock has between them. The first tone starts the output again after
+    a quiet while (SOUND_RUN), and sounds as late as the browser takes for that, the others as
+    late as the output's lead varies by. Returns the problems and what was measured."""
+    path = os.path.join(work, 'sound-session.txt')
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write(page.session)
+    log = os.path.join(work, 'sound-tones.txt')
+    result = subprocess.run([os.path.join(program_dir, os.path.basename(driver_path)), '--script', path, '--verify',
+                             '--tones', log], cwd=program_dir, capture_output=True, timeout=120)
+    if result.returncode != 0:
+        return ['with sound: the recording does not replay: %s' % result.stderr.decode('utf-8', 'replace')], ''
+    with open(log) as f:
+        logged = [tuple(map(float, line.split())) for line in f if not line.startswith('#')]
+    logged = [t for t in logged if 20 < t[0] < 16000]  # the heard ones
+    rate = page.js('return Module.zarvoni.audioRate')
+    heard = page.js('return heardTones')
+    if not logged or len(heard) != len(logged):
+        return ['with sound: %d tones heard, %d sounded (heard %r; logged in %s)' % (len(heard), len(logged), heard, log)], ''
+    problems = []
+    worst = [0, 0, 0, 0]  # pitch (a fraction), length, time, time after the restart (s)
+    for i, ((frequency, start, length), (first, end, up)) in enumerate(zip(logged, heard)):
+        # The ramps where sound starts and stops lengthen what is heard by a little.
+        off = [0, abs((end - first) / rate - length), 0]
+        if frequency * length >= 3:
+            off[0] = abs((len(up) - 1) * rate / (up[-1] - up[0]) / frequency - 1)
+        if i:
+            off[2] = abs((first - heard[i - 1][0]) / rate - (start - logged[i - 1][1]))
+        if i == 1:
+            off = off[:2] + [0, off[2]]
+        worst = [max(w, o) for w, o in zip(worst, off + [0] * (4 - len(off)))]
+        if off[0] > 0.01 or off[1] > 0.004 or off[2] > 0.015 or (i == 1 and off[3] > 0.05):
+            problems.append('with sound: the tone of %g Hz for %.1f ms at %.3f s on the clock was heard at %.1f Hz for '
+                            '%.1f ms, %.1f ms off its time after the one before' % (
+                                frequency, length * 1000, start, frequency * (1 + off[0]), (end - first) / rate * 1000,
+                                max(off[2:]) * 1000))
+    return problems, ('%d tones heard through the worklet: pitch within %.2f %%, length within %.1f ms, in time within '
+                      '%.1f ms (%.1f ms after the output stopped in a quiet while)' % (
+                          len(heard), worst[0] * 100, worst[1] * 1000, worst[2] * 1000, worst[3] * 1000))
 
 
 def changed_module(driver, site, work):
@@ -536,12 +653,26 @@ def main():
         peak = driver.execute_script('return Module.zarvoni.audioPeak')
         if not peak > 0.01:
             problems.append('with sound: the game was not heard (loudest sample %r)' % peak)
+        found, heard = tones_heard(sound, driver_path, program_dir, work)
+        problems += found
+
+        script = driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': NO_WORKLET})['identifier']
+        try:
+            driver.get(site_url)
+            fallback = Page(driver)
+            fallback.play(FALLBACK_RUN)
+            output, peak = driver.execute_script('var z = Module.zarvoni; return [z.audioOutput, z.audioPeak]')
+            if output != 'script-processor' or not peak > 0.01:
+                problems.append('without an AudioWorklet: the game was not heard (%r, loudest sample %r)' % (output, peak))
+        finally:
+            driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': script})
 
         problems += changed_module(driver, site, work)
         problems += forgotten_settings(driver, site, work)
         problems += language_runs(driver, site)
 
         size = sum(os.path.getsize(os.path.join(site, n)) for n in os.listdir(site))
+        print(heard)
         print('download: %d bytes; title picture %.0f ms after the reload began' % (size, second.title_shown_ms))
     except Failure as e:
         problems.append(str(e))
