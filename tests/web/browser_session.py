@@ -21,6 +21,7 @@ clock, as a headless replay of the run's recording logs them; without an AudioWo
 address that is not a secure context) the older script processor must be heard. A
 module changed after its build must be warned about, accepted with the Greek yes, and pass
 at the next visit; a damaged stored ZARVONI.CFG must be offered for deletion, after a question.
+In a window 390 px wide the page must not scroll sideways.
 
 usage: browser_session.py SITE_DIR HEADLESS_DRIVER WORK_DIR
 Exit code 77 (skipped) when the browser, its driver or the site is missing.
@@ -427,7 +428,7 @@ def check_run(page, driver_path, program_dir, label, work):
     if code != 0:
         problems.append('%s: the headless replay ended with %d' % (label, code))
     if page.final_text != screen:
-        problems.append('%s: the final text under the canvas differs from the driver\'s:\n--- page\n%s\n--- driver\n%s'
+        problems.append('%s: the final text in the page differs from the driver\'s:\n--- page\n%s\n--- driver\n%s'
                         % (label, page.final_text, screen))
     if 'Ευχαριστώ που χρησιμοποιείτε το Zarvoni.' not in page.final_text:
         problems.append('%s: no farewell in the page' % label)
@@ -575,6 +576,34 @@ def forgotten_settings(driver, site, work):
     return problems
 
 
+def narrow_page(driver, site, work):
+    """A window as narrow as a phone, without touch: the page is no wider than the window (no
+    sideways scroll beside its scroll bar), at the start and at the end with every button of its
+    bar shown. Its pictures are kept in WORK_DIR."""
+    server = serve(site)  # a new address: a first start
+    problems = []
+    wider = ('var e = document.scrollingElement; return e.scrollWidth > e.clientWidth ? '
+             '[e.scrollWidth, e.clientWidth] : null')
+    try:
+        driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {'width': 390, 'height': 844,
+                                                                      'deviceScaleFactor': 1, 'mobile': False})
+        driver.get('http://127.0.0.1:%d/?silent' % server.server_port)
+        page = Page(driver)
+        page.wait_idle(60)
+        driver.get_screenshot_as_file(os.path.join(work, 'narrow-start.png'))
+        if page.js(wider):
+            problems.append('390 px wide: the page at the start is %r px wide' % page.js(wider))
+        page.play([('key', Keys.ESCAPE)])
+        page.js("document.getElementById('forget').hidden = false")
+        driver.get_screenshot_as_file(os.path.join(work, 'narrow-end.png'))
+        if page.js(wider):
+            problems.append('390 px wide: the page at the end is %r px wide' % page.js(wider))
+    finally:
+        driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+        server.shutdown()
+    return problems
+
+
 def language_runs(driver, site):
     """The page's language: ?lang=en speaks English, the page's own words too, and is
     remembered in the browser; the switch on the page brings the Greek back."""
@@ -670,6 +699,7 @@ def main():
         problems += changed_module(driver, site, work)
         problems += forgotten_settings(driver, site, work)
         problems += language_runs(driver, site)
+        problems += narrow_page(driver, site, work)
 
         size = sum(os.path.getsize(os.path.join(site, n)) for n in os.listdir(site))
         print(heard)
