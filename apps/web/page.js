@@ -196,7 +196,7 @@
   // the speaker keeps time on the program's clock whether or not it is heard. The output is
   // an AudioWorklet (audio-worklet.js) fed with the speaker's samples from here; where the
   // browser has none (an address that is not a secure context), the older script processor.
-  var workletChunk = 512;     // samples rendered a time for the worklet
+  var workletChunk = 512;     // samples rendered at a time for the worklet
   var workletAhead = 1024;    // what the worklet holds or has asked for, at least
   var processorChunk = 1024;  // of the script processor
   var audioBuffer = 0;
@@ -238,7 +238,7 @@
     if (z.audioContext) {
       // A context made at a press that gave the page no user activation (a gamepad's) waits
       // suspended: a key, click or tap lets it run, unless the program stopped it while quiet.
-      if (z.audioContext.state == 'suspended' && !z.audioQuiet) z.audioContext.resume().catch(function() {});
+      if (z.audioContext.state == 'suspended' && !z.audioQuiet) z.audioContext.resume();
       return;
     }
     var Context = window.AudioContext || window.webkitAudioContext;
@@ -281,7 +281,7 @@
   };
   z.resumeAudio = function() {
     z.audioQuiet = false;
-    if (z.audioContext && z.audioContext.state == 'suspended') z.audioContext.resume().catch(function() {});
+    if (z.audioContext && z.audioContext.state == 'suspended') z.audioContext.resume();
   };
   window.addEventListener('keydown', startAudio, true);
   window.addEventListener('mousedown', startAudio, true);
