@@ -71,10 +71,12 @@
       canvas.height = height;
       // Desynchronized: a change goes to the screen without a copy of the whole canvas
       // through the page's compositor, which cost more than the drawing itself.
+      // kept on purpose: NOT-BUGS.md, «The page sleeps to the end of a timed wait»
       z.context = canvas.getContext('2d', {alpha: false, desynchronized: true});
       z.image = z.context.createImageData(width, height);
     }
     z.image.data.set(pixels, first * width * 4);
+    // kept on purpose: NOT-BUGS.md, «The page sleeps to the end of a timed wait»
     z.context.putImageData(z.image, 0, 0, 0, first, width, end - first);
     if (!z.titleShownAt && width == 640 && height == 480) z.titleShownAt = performance.now();
   };
@@ -110,6 +112,7 @@
   if (z.touch) document.body.classList.add('touch');
   z.controlsShown = 'none';
   // A yes/no question names its answers' keys (the language's letters).
+  // kept on purpose: NOT-BUGS.md, «The program names the screen in front of the player»
   z.showControls = function(context, yes, no) {
     z.controlsShown = context;
     controls.dataset.context = context;
@@ -202,6 +205,7 @@
   var audioBuffer = 0;
   var audioBufferSize = 0;
   // index.html?silent plays without sound, as a machine without a sound card.
+  // kept on purpose: NOT-BUGS.md, «In the browser, sound starts with the first key or click»
   var silent = new URLSearchParams(location.search).has('silent');
   function renderAudio(count) {
     if (audioBufferSize < count) {
@@ -283,12 +287,14 @@
     z.audioQuiet = false;
     if (z.audioContext && z.audioContext.state == 'suspended') z.audioContext.resume();
   };
+  // kept on purpose: NOT-BUGS.md, «In the browser, sound starts with the first key or click»
   window.addEventListener('keydown', startAudio, true);
   window.addEventListener('mousedown', startAudio, true);
   window.addEventListener('touchend', startAudio, true);
 
   // The program's directory is a working copy of IndexedDB. A replaced file is written
   // through at once; IDBFS stores each file whole, in one transaction per write-through.
+  // kept on purpose: NOT-BUGS.md, «The browser keeps ZARVONI.CFG in IndexedDB, one whole file at a time»
   function saved() {
     var waiting = z.whenSaved;
     z.whenSaved = [];
@@ -320,6 +326,7 @@
     FS.readdir('/package').forEach(function(name) {
       if (name != '.' && name != '..') place(programDir + '/' + name, FS.readFile('/package/' + name), 0);
     });
+    // kept on purpose: NOT-BUGS.md, «In the browser the program file is the WebAssembly module»
     place(programFile, z.moduleBytes, 128);
   }
 
@@ -333,12 +340,14 @@
   z.finished = function(code, screen) {
     z.exitCode = code;
     if (z.audioContext) z.audioContext.close();
+    // kept on purpose: NOT-BUGS.md, «The browser keeps ZARVONI.CFG in IndexedDB, one whole file at a time»
     z.afterSaving(function() {
       var final = document.getElementById('final');
       final.textContent = screen;
       final.hidden = false;
       var again = document.getElementById('again');
       again.hidden = false;
+      // kept on purpose: NOT-BUGS.md, «The page offers to delete a refused ZARVONI.CFG»
       document.getElementById('forget').hidden = !(code == 3 && storedConfig());
       again.focus();
       z.done = true;
@@ -347,6 +356,7 @@
   document.getElementById('again').addEventListener('click', function() { location.reload(); });
   document.getElementById('forget').addEventListener('click', function() {
     if (!window.confirm(words.forgetAsk)) return;
+    // kept on purpose: NOT-BUGS.md, «The page offers to delete a refused ZARVONI.CFG»
     try { FS.unlink(configFile); } catch (e) {}
     z.saveDisk();
     z.afterSaving(function() { location.reload(); });
