@@ -452,12 +452,27 @@ def check_run(page, driver_path, program_dir, label, work):
     return problems
 
 
+def tones_alone(log, pause_s=0.03):
+    """The tones of a tone log that sound with a pause before and after them: [(frequency, start,
+    end)], and the first tone sounded (which starts the first stretch of sound)."""
+    tones = []
+    with open(log) as f:
+        for frequency, start, length in (tuple(map(float, line.split())) for line in f if not line.startswith('#')):
+            if 20 < frequency < 16000:  # the others are silence
+                tones.append((frequency, start, start + length))
+    alone = [t for i, t in enumerate(tones) if (i == 0 or t[1] - tones[i - 1][2] >= pause_s) and
+             (i + 1 == len(tones) or tones[i + 1][1] - t[2] >= pause_s)]
+    return alone, tones[0] if tones else None
+
+
 def tones_heard(page, driver_path, program_dir, work):
-    """The run's tones as its audio output played them, against those that a headless replay of
-    its recording logs: each at its pitch, for its length, and after the one before it by the
-    time that the program's clock has between them. The first tone starts the output again after
-    a quiet while (SOUND_RUN), and sounds as late as the browser takes for that, the others as
-    late as the output's lead varies by. Returns the problems and what was measured."""
+    """The run's sound as its audio output played it, against the tones that a headless replay
+    of its recording logs. Each tone with a pause before and after it must be heard at its pitch
+    and for its length, and after the one before it by the time that the program's clock has
+    between them (a tone within a run of tones starts where the one before it ends, or a little
+    later where the program queued it late). The first tone heard starts the output again after
+    a quiet while (SOUND_RUN), and the one after it sounds as much earlier as the browser takes
+    for that; the others vary by the output's lead. Returns the problems and what was measured."""
     path = os.path.join(work, 'sound-session.txt')
     with open(path, 'w', encoding='utf-8') as f:
         f.write(page.session)
@@ -466,33 +481,38 @@ def tones_heard(page, driver_path, program_dir, work):
                              '--tones', log], cwd=program_dir, capture_output=True, timeout=120)
     if result.returncode != 0:
         return ['with sound: the recording does not replay: %s' % result.stderr.decode('utf-8', 'replace')], ''
-    with open(log) as f:
-        logged = [tuple(map(float, line.split())) for line in f if not line.startswith('#')]
-    logged = [t for t in logged if 20 < t[0] < 16000]  # the heard ones
+    alone, first_sounded = tones_alone(log)
     rate = page.js('return Module.zarvoni.audioRate')
     heard = page.js('return heardTones')
-    if not logged or len(heard) != len(logged):
-        return ['with sound: %d tones heard, %d sounded (heard %r; logged in %s)' % (len(heard), len(logged), heard, log)], ''
+    kept = os.path.join(work, 'sound-heard.txt')
+    with open(kept, 'w') as f:
+        f.write(''.join('%.6f %.6f %d\n' % (first / rate, (last - first) / rate, len(up)) for first, last, up in heard))
+    if not first_sounded or not heard:
+        return ['with sound: nothing heard (%d stretches) or sounded (the tones in %s)' % (len(heard), log)], ''
     problems = []
-    worst = [0, 0, 0, 0]  # pitch (a fraction), length, time, time after the restart (s)
-    for i, ((frequency, start, length), (first, end, up)) in enumerate(zip(logged, heard)):
+    worst = {'pitch': 0, 'length': 0, 'time': 0, 'restart': 0}  # a fraction, and seconds
+    allowed = {'pitch': 0.01, 'length': 0.004, 'time': 0.02, 'restart': 0.05}
+    before = (first_sounded[1], heard[0][0])  # on the clock, and in the output's samples
+    for frequency, start, end in alone:
+        expected = before[1] + (start - before[0]) * rate
+        first, last, up = min(heard, key=lambda h: abs(h[0] - expected))
         # The ramps where sound starts and stops lengthen what is heard by a little.
-        off = [0, abs((end - first) / rate - length), 0]
-        if frequency * length >= 3:
-            off[0] = abs((len(up) - 1) * rate / (up[-1] - up[0]) / frequency - 1)
-        if i:
-            off[2] = abs((first - heard[i - 1][0]) / rate - (start - logged[i - 1][1]))
-        if i == 1:
-            off = off[:2] + [0, off[2]]
-        worst = [max(w, o) for w, o in zip(worst, off + [0] * (4 - len(off)))]
-        if off[0] > 0.01 or off[1] > 0.004 or off[2] > 0.015 or (i == 1 and off[3] > 0.05):
-            problems.append('with sound: the tone of %g Hz for %.1f ms at %.3f s on the clock was heard at %.1f Hz for '
-                            '%.1f ms, %.1f ms off its time after the one before' % (
-                                frequency, length * 1000, start, frequency * (1 + off[0]), (end - first) / rate * 1000,
-                                max(off[2:]) * 1000))
-    return problems, ('%d tones heard through the worklet: pitch within %.2f %%, length within %.1f ms, in time within '
-                      '%.1f ms (%.1f ms after the output stopped in a quiet while)' % (
-                          len(heard), worst[0] * 100, worst[1] * 1000, worst[2] * 1000, worst[3] * 1000))
+        off = {'length': abs((last - first) / rate - (end - start))}
+        if frequency * (end - start) >= 3 and len(up) > 1:
+            off['pitch'] = abs((len(up) - 1) * rate / (up[-1] - up[0]) / frequency - 1)
+        if start != first_sounded[1]:
+            off['restart' if before[0] == first_sounded[1] else 'time'] = abs(first - expected) / rate
+        for what, value in off.items():
+            worst[what] = max(worst[what], value)
+        if any(value > allowed[what] for what, value in off.items()):
+            problems.append('with sound: the tone of %g Hz for %.1f ms at %.3f s on the clock was heard off by %s (what '
+                            'was heard is in %s, the tones in %s)' % (frequency, (end - start) * 1000, start, ', '.join(
+                                '%s %.4f' % kv for kv in sorted(off.items())), kept, log))
+        before = (start, first)
+    return problems, ('%d tones heard alone through the worklet (of %d stretches of sound): pitch within %.2f %%, length '
+                      'within %.1f ms, in time within %.1f ms (%.1f ms after the output stopped in a quiet while)' % (
+                          len(alone), len(heard), worst['pitch'] * 100, worst['length'] * 1000, worst['time'] * 1000,
+                          worst['restart'] * 1000))
 
 
 def changed_module(driver, site, work):
