@@ -186,8 +186,8 @@ c.audioWorklet.addModule(URL.createObjectURL(new Blob([source], {type: 'text/jav
 '''
 # What takes the AudioWorklet away before the page's script runs, as an address that is not
 # a secure context has none.
-NO_WORKLET = ("Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', {get: function() { return undefined; }}); "
-              'delete window.AudioWorkletNode;')
+NO_WORKLET = ("Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', "
+              "{get: function() { return undefined; }}); delete window.AudioWorkletNode;")
 
 CAPTURES = 12           # pictures a point, so that one shows the cursor and blink phases
 CAPTURE_SPACING_S = 0.08  # of the headless driver's pictures (both shown)
@@ -346,7 +346,8 @@ class Page:
         self.wait_for(lambda: self.js('return !!Module.zarvoni.done'), 60, 'the end of the run')
         self.exit_code = self.js('return Module.zarvoni.exitCode')
         self.final_text = self.js("return document.getElementById('final').textContent")
-        self.final_box = self.js("var r = document.getElementById('final').getBoundingClientRect(); return [r.width, r.height]")
+        self.final_box = self.js("var r = document.getElementById('final').getBoundingClientRect(); "
+                                 "return [r.width, r.height]")
         url = self.js("return document.getElementById('screen').toDataURL('image/png')")
         self.final_picture = Image.open(io.BytesIO(base64.b64decode(url.split(',', 1)[1]))).convert('RGB')
         self.recording = self.js('return Module.zarvoni.recording')
@@ -505,12 +506,14 @@ def tones_heard(page, driver_path, program_dir, work):
         for what, value in off.items():
             worst[what] = max(worst[what], value)
         if any(value > allowed[what] for what, value in off.items()):
-            problems.append('with sound: the tone of %g Hz for %.1f ms at %.3f s on the clock was heard off by %s (what '
-                            'was heard is in %s, the tones in %s)' % (frequency, (end - start) * 1000, start, ', '.join(
-                                '%s %.4f' % kv for kv in sorted(off.items())), kept, log))
+            problems.append('with sound: the tone of %g Hz for %.1f ms at %.3f s on the clock was heard off by %s '
+                            '(what was heard is in %s, the tones in %s)' % (
+                                frequency, (end - start) * 1000, start,
+                                ', '.join('%s %.4f' % kv for kv in sorted(off.items())), kept, log))
         before = (start, first)
-    return problems, ('%d tones heard alone through the worklet (of %d stretches of sound): pitch within %.2f %%, length '
-                      'within %.1f ms, in time within %.1f ms (%.1f ms after the output stopped in a quiet while)' % (
+    return problems, ('%d tones heard alone through the worklet (of %d stretches of sound): pitch within %.2f %%, '
+                      'length within %.1f ms, in time within %.1f ms (%.1f ms after the output stopped in a quiet '
+                      'while)' % (
                           len(alone), len(heard), worst['pitch'] * 100, worst['length'] * 1000, worst['time'] * 1000,
                           worst['restart'] * 1000))
 
@@ -712,7 +715,8 @@ def main():
             fallback.play(FALLBACK_RUN)
             output, peak = driver.execute_script('var z = Module.zarvoni; return [z.audioOutput, z.audioPeak]')
             if output != 'script-processor' or not peak > 0.01:
-                problems.append('without an AudioWorklet: the game was not heard (%r, loudest sample %r)' % (output, peak))
+                problems.append('without an AudioWorklet: the game was not heard (%r, loudest sample %r)'
+                                % (output, peak))
         finally:
             driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': script})
 

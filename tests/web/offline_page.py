@@ -24,8 +24,8 @@ import browser_session as session  # noqa: E402  (the server, the browser, the p
 
 WEB_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'apps', 'web')
 # What the build's service worker stores (apps/web/CMakeLists.txt).
-SITE_FILES = ['index.html', 'audio-worklet.js', 'manifest.webmanifest', 'zarvoni-192.png', 'zarvoni-512.png', 'zarvoni.js',
-              'zarvoni.wasm', 'zarvoni.data']
+SITE_FILES = ['index.html', 'audio-worklet.js', 'manifest.webmanifest', 'zarvoni-192.png', 'zarvoni-512.png',
+              'zarvoni.js', 'zarvoni.wasm', 'zarvoni.data']
 
 
 class Failure(Exception):
