@@ -14,7 +14,7 @@
 #include "machine/win_transfer.h"
 #include "runtime/colours.h"
 #include "runtime/keys.h"
-#include "runtime/machine_access.h"
+#include "runtime/pc_access.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"
 
