@@ -22,7 +22,6 @@ namespace zarvoni {
 
 namespace {
 
-constexpr Symbol kUpperTimesK = 10;
 constexpr int kStakeRow = 13, kStakeColumn = 31;
 constexpr int kGameText = colour::lightGrey;
 
@@ -80,7 +79,7 @@ double upperViewAmount(const UpperView& view, const std::function<int()>& drawK)
         for (Symbol b : view[1])
             for (Symbol c : view[2]) {
                 if (a == 0 || a != b || b != c) continue;
-                total += a == kUpperTimesK ? static_cast<double>(kUpperTimesKFactor) * drawK() : upperAmountOf(a);
+                total += a == kSymbolTimesK ? static_cast<double>(kUpperTimesKFactor) * drawK() : upperAmountOf(a);
             }
     return total;
 }
