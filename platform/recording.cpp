@@ -128,10 +128,13 @@ bool smallInt(const std::string& text, int low, int high, int& value) {
     return value >= low && value <= high;
 }
 
+// The first version to write a character's code in hex; the ones before wrote it in decimal.
+constexpr int kHexCodesSince = 3;
+
 // The digits of a character written as a code, after its "U+": 4 to 6 hex digits, as the
-// notation has it; recording 2 wrote the code in decimal.
+// notation has it, or in a recording 2 the code in decimal.
 bool characterCode(const std::string& digits, int version, char32_t& code) {
-    if (version < 3) {
+    if (version < kHexCodesSince) {
         int decimal = 0;
         if (!smallInt(digits, 0, 0x10FFFF, decimal)) return false;
         code = static_cast<char32_t>(decimal);
@@ -179,7 +182,7 @@ std::string formatInput(const RecordedInput& in) {
                 if (k.ascii == in.ascii && k.scan == in.scan) return "key " + std::string(k.name);
             return "key code " + std::to_string(in.ascii) + " " + std::to_string(in.scan);
         case RecordedInput::Kind::text: {
-            // Characters that a line would lose or misread are written as a code.
+            // Characters that a line would lose or misread are written as a code, in hex.
             if (in.unicode <= 0x20 || in.unicode == 0x7F || in.unicode > 0x10FFFF || (in.unicode >= 0xD800 && in.unicode < 0xE000)) {
                 char code[16];
                 std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(in.unicode));
@@ -223,7 +226,7 @@ std::string parseInput(const std::string& step, RecordedInput& in, int version) 
         in.kind = RecordedInput::Kind::text;
         if (rest.rfind("U+", 0) == 0) {
             if (!characterCode(rest.substr(2), version, in.unicode))
-                return version < 3 ? "text U+ needs a decimal code" : "text U+ needs 4 to 6 hex digits up to 10FFFF";
+                return version < kHexCodesSince ? "text U+ needs a decimal code" : "text U+ needs 4 to 6 hex digits up to 10FFFF";
             return "";
         }
         std::size_t i = 0;
