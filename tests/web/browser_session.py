@@ -10,7 +10,7 @@ picture. The page records every key with its time on the program's clock; the he
 driver replays that recording (same keys, same times, same time of day, so the same random
 seeds) and takes its pictures at the same times, and each point must show the headless
 picture pixel for pixel. The final text screen under the canvas must be the driver's, and
-the page's own recording of the run (a recording 1 file, as the window writes) must replay
+the page's own recording of the run (written as the window writes one) must replay
 and match with --verify. Then
 the page's "start again" button reloads it: the settings saved in the first run must be in
 force (no configuration prompt, the changed value in the dialog, the same pictures as a
