@@ -30,6 +30,7 @@ std::string promptFileLine(const std::string& programDir) {
     const std::string_view after = "ZARVONI.CFG'";
     std::string dir = shownDirectory(programDir);
     std::size_t room = kPromptWidth - before.size() - after.size();
+    // kept on purpose: NOT-BUGS.md, «A long program directory is shortened in the prompt»
     if (dir.size() > room) {
         std::string tail = dir.substr(dir.size() - (room - 3));
         // Start the tail at a directory boundary when there is one to start at.
@@ -57,6 +58,7 @@ std::vector<std::string> configurationLines(const Settings& values) {
 }
 
 ConfigurationVerdict readConfiguration(const std::function<std::string()>& nextLine, Settings& values) {
+    // kept on purpose: NOT-BUGS.md, «The error texts name older versions»
     if (nextLine() != kConfigurationVersion) return ConfigurationVerdict::wrongVersion;
     std::string lines[4];
     for (std::string& line : lines) line = nextLine();
@@ -69,6 +71,7 @@ ConfigurationVerdict readConfiguration(const std::function<std::string()>& nextL
     // 16-bit field; such a line is as foreign to the file as an over-long one.
     std::optional<std::int32_t> gamble = textToInt32(lines[0]), end = textToInt32(lines[1]);
     std::optional<std::int16_t> lower = textToInt16(lines[2]), upper = textToInt16(lines[3]);
+    // kept on purpose: NOT-BUGS.md, «A spin limit beyond 16 bits is tampering; a read-only ZARVONI.CFG stays»
     if (!gamble || !end || !lower || !upper) return ConfigurationVerdict::tampered;
     values.gambleLimit = *gamble;
     values.endCoins = *end;
@@ -85,6 +88,7 @@ void loadConfiguration(Settings& values, const std::string& programDir) {
     if (!fileExists(name)) {
         // A file that is there but cannot be read holds the player's values: it goes to the
         // error trap as it is, never to be replaced by the defaults.
+        // kept on purpose: NOT-BUGS.md, «An unreadable ZARVONI.CFG is not replaced by the defaults»
         if (!fileIsAbsent(name)) throw RuntimeError(errorCode::permissionDenied, "cannot read " + name);
         printText(text(Text::configAbsent), false);
         int row = cursorRow(), column = cursorColumn();
@@ -123,6 +127,7 @@ void loadConfiguration(Settings& values, const std::string& programDir) {
 void writeConfiguration(const std::string& programDir, const Settings& values) {
     const std::string name = configurationFileName(programDir);
     // Replacing goes round a read-only file's protection, which DOS would have kept.
+    // kept on purpose: NOT-BUGS.md, «A spin limit beyond 16 bits is tampering; a read-only ZARVONI.CFG stays»
     if (fileExists(name)) requireReplaceable(name);
     LineWriter file(name);
     for (const std::string& line : configurationLines(values)) file.writeLine(line);

@@ -12,6 +12,7 @@
 
 namespace zarvoni {
 
+// kept on purpose: NOT-BUGS.md, «The error texts name older versions»
 inline constexpr std::string_view kConfigurationVersion = "V4.0";
 // Longest value lines the reader takes: seven digits (lines 2 and 3) and three digits
 // (lines 4 and 5), each between its sign position and its trailing blank.

@@ -33,6 +33,7 @@ constexpr std::array<Field, 4> kFields = {{
 }};
 
 // The field's "[" falls on the blank that ends the label (in Greek columns 27, 36, 47, 47).
+// kept on purpose: NOT-BUGS.md, «The game speaks English too; Greek stays the default»
 std::int16_t fieldColumn(const Field& f) { return static_cast<std::int16_t>(kLabelColumn + text(f.label).size() - 1); }
 
 constexpr std::string_view kDigits = "1234567890";
@@ -40,6 +41,7 @@ constexpr std::string_view kDigits = "1234567890";
 // The value as the field first shows it: the number format without its sign position, cut
 // to the field's width.
 std::string initialText(double value, std::int16_t width) {
+    // kept on purpose: NOT-BUGS.md, «The settings fields start in the number format»
     return numberText(value).substr(1, static_cast<std::size_t>(width));
 }
 

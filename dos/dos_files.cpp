@@ -93,6 +93,7 @@ std::int16_t claimSharing(int lockFd, int access, int sharing) {
     const bool reads = access != fileAccess::write;
     const bool writes = access != fileAccess::read;
     // Compatibility mode is taken as deny none: the program never mixes it with the others.
+    // kept on purpose: NOT-BUGS.md, «Sharing modes by advisory locks; system errors as DOS codes»
     const bool denyRead = sharing == fileSharing::denyBoth || sharing == fileSharing::denyRead;
     const bool denyWrite = sharing == fileSharing::denyBoth || sharing == fileSharing::denyWrite;
 
@@ -258,6 +259,7 @@ std::string dosName(std::string_view name) {
     name = name.substr(0, name.find('\0'));
     const std::string prefix = programDirectoryPrefix();
     std::size_t kept = 0;
+    // kept on purpose: NOT-BUGS.md, «The program's own directory does not count against the 79 characters»
     if (!prefix.empty() && name.substr(0, prefix.size()) == prefix) kept = prefix.size();
     return std::string(name.substr(0, kept + std::min(name.size() - kept, kDosNameLimit)));
 }
@@ -274,6 +276,7 @@ std::string resolveFileName(std::string_view name) {
     // in ASCII case, the first in byte order, which is the upper-case spelling when there is
     // one. So the data-file check and the loaders, which spell the names differently, read
     // the same bytes.
+    // kept on purpose: NOT-BUGS.md, «The program directory and file names follow Linux»
     // The upper-case spelling is looked up first, so a directory is read only when it is missing.
     std::string upper = base;
     for (char& c : upper)
@@ -319,6 +322,7 @@ std::int16_t dosErrorFromErrno(int e, bool reading, bool writing) {
     case EAGAIN: return dosError::lockViolation;
     case ENOSPC:
     case EDQUOT: return dosError::diskFull;
+    // kept on purpose: NOT-BUGS.md, «Sharing modes by advisory locks; system errors as DOS codes»
     // The hardware class: what DOS would have passed to its critical-error handler.
     case EROFS: return dosError::writeProtected;
     case ENXIO:
@@ -433,6 +437,7 @@ struct LineReader::Impl {
         }
         buffer.resize(static_cast<std::size_t>(got));
         // Ctrl+Z ends a DOS text file.
+        // kept on purpose: NOT-BUGS.md, «Text lines may end in a lone LF or CR»
         if (std::size_t z = buffer.find('\x1A'); z != std::string::npos) {
             buffer.resize(z);
             endOfFile = true;
@@ -457,6 +462,7 @@ std::string LineReader::readLine() {
     while (impl_->fill()) {
         char c = impl_->buffer[impl_->pos++];
         if (c == '\n') break;
+        // kept on purpose: NOT-BUGS.md, «Text lines may end in a lone LF or CR»
         if (c == '\r') {
             if (impl_->fill() && impl_->buffer[impl_->pos] == '\n') ++impl_->pos;
             break;
@@ -523,6 +529,7 @@ struct Replaced {
     struct stat old {};
 };
 
+// kept on purpose: NOT-BUGS.md, «Files are written only as regular files in their own directory»
 Replaced replacedOrThrow(const std::string& path) {
     Replaced r;
     switch (replacedEntry(path, r.old)) {
@@ -578,6 +585,7 @@ bool sameFile(int fd, const std::string& path) {
 // half-way then leaves nothing behind. It gets its name only just before the rename, and a
 // named copy is locked by its writer for as long as the writer lives, so that the next start
 // can tell a stale one (see removeStaleTemporaries) from one being written.
+// kept on purpose: NOT-BUGS.md, «No temporary copy outlives its writer for long»
 class Temporary {
 public:
     Temporary(const std::string& dir, const std::string& base) : dir_(dir), base_(base) {
@@ -653,6 +661,7 @@ void replaceFileAtomically(std::string_view name, std::string_view contents) {
     if (temp.fd() < 0) throwFileError(errno, "cannot create a file beside", path);
     if (!writeEveryByte(temp.fd(), contents.data(), contents.size())) throwFileError(errno, "cannot write a new copy of", path);
     // The owner first: a change of owner clears the set-user-ID and set-group-ID bits.
+    // kept on purpose: NOT-BUGS.md, «A replaced file keeps its mode exactly, set-group-ID and set-user-ID bits included»
     if (entry.keepsMode && (entry.old.st_uid != geteuid() || entry.old.st_gid != getegid()))
         (void)!fchown(temp.fd(), entry.old.st_uid, entry.old.st_gid);  // only root can, and only root needs to
     if (fchmod(temp.fd(), mode) != 0) throwFileError(errno, "cannot set the mode of a new copy of", path);
@@ -661,6 +670,7 @@ void replaceFileAtomically(std::string_view name, std::string_view contents) {
     if (int e = temp.name()) throwFileError(e, "cannot name a new copy of", path);
     reachReplacementStep(ReplacementStep::named);
     // rename replaces the name itself: a link there is not followed.
+    // kept on purpose: NOT-BUGS.md, «Files are written only as regular files in their own directory»
     if (int e = temp.renameOver(path)) throwFileError(e, "cannot replace", path);
     // The rename itself is on the disk only when the directory is.
     syncDirectory(dir);
@@ -678,6 +688,7 @@ void removeStaleTemporaries(std::string_view name) {
         if (!isTemporaryOf(e->d_name, base)) continue;
         // Only a regular file, opened without following a link, and only when no living
         // writer holds its lock.
+        // kept on purpose: NOT-BUGS.md, «No temporary copy outlives its writer for long»
         int fd = openat(dirFd, e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) continue;
         struct stat st {}, now {};
@@ -698,6 +709,7 @@ void requireReplaceable(std::string_view name) {
     // A file without any write permission is marked read-only, as DOS's attribute, even for
     // the one user whom the permissions do not stop. A link has no mark of its own: it is
     // replaced, never written through.
+    // kept on purpose: NOT-BUGS.md, «The self-check writes a copy and renames it over the program»
     const bool markedReadOnly = entry.keepsMode && (entry.old.st_mode & 0222) == 0;
     if (markedReadOnly || (entry.keepsMode && access(path.c_str(), W_OK) != 0) ||
         access(folderOf(path).c_str(), W_OK | X_OK) != 0)

@@ -50,6 +50,7 @@ std::string hostPathOf(const std::string& path) {
     if (path.compare(0, shownDirectory.size(), shownDirectory) == 0) return here + path.substr(shownDirectory.size());
     // A replay keeps to its copy: any other name is one of a folder that is not there, so
     // nothing outside is read, made or removed.
+    // kept on purpose: NOT-BUGS.md, «A recording is input from a stranger»
     return here + kNowhere + "/" + path.substr(path.find_last_of('/') + 1);
 }
 

@@ -23,6 +23,7 @@ std::string getProgramDirectory();
 // A replay: the program is told that it lives where the recorded run's program did (whose
 // directory its messages show), while its files are those beside the program that runs;
 // a name outside both is refused as one that is not there. "" ends it.
+// kept on purpose: NOT-BUGS.md, «A replay runs in a temporary copy of the program directory»
 void showProgramDirectoryAs(const std::string& directory);
 // A path as the program names it, as the host has it.
 std::string hostPathOf(const std::string& path);

@@ -168,6 +168,7 @@ constexpr std::size_t kCarrylessThreshold = 64;
 
 std::uint32_t advance(std::uint32_t crc, const unsigned char* p, std::size_t n) {
 #ifdef ZARVONI_CRC_CARRYLESS
+    // kept on purpose: NOT-BUGS.md, «The CRC-32 takes the fastest way the processor has»
     if (carrylessAvailable() && n >= kCarrylessThreshold) return advanceCarryless(crc, p, n);
 #endif
     return advanceByTables(crc, p, n);

@@ -191,6 +191,7 @@ constexpr int kTableSize = 4097;   // codes 0 to 4,096
 constexpr int kMaxCodes = 4096;    // a 12-bit code names at most entry 4,095
 // A string grows by one pixel an entry, so 4,096 entries hold none longer than this, with
 // the one pixel a code not yet in the table adds.
+// kept on purpose: NOT-BUGS.md, «The GIF decoder never writes past its buffers»
 constexpr int kPixelStackSize = 4097;
 constexpr int kMaxCodeSize = 12;
 // Pixels kept since the last clear code for copying strings (4 MB; the title picture needs
@@ -322,6 +323,7 @@ struct Decoder {
         rowFill = 0;
         if (!interlaced) {
             rowY += yScale;
+            // kept on purpose: NOT-BUGS.md, «GIF rows past the picture's last row are drawn below it»
             if (rowY >= screenHeight256) decodeDone = true;
         } else {
             rowY += passStep[static_cast<std::size_t>(pass)];
@@ -385,6 +387,7 @@ private:
 
 // The result of a fit: the screen in 1/256 pixel over the image size, when it is a 16-bit
 // value; otherwise no scale fits and the largest one is handed back.
+// kept on purpose: NOT-BUGS.md, «A fit that cannot be had is out of range»
 std::int16_t fitScale(std::int32_t screen256, int imageSize, bool& fits) {
     const std::int32_t scale = screen256 / imageSize;
     fits = scale <= 32767;
@@ -401,6 +404,7 @@ bool decodePixels(Decoder& d, GifInput& in, int minimumCodeSize, int bitsPerPixe
     const int startSize = minimumCodeSize + 1;
     // The roots of the table are the codes below the clear code; a colour table larger than
     // the code size names changes nothing about them.
+    // kept on purpose: NOT-BUGS.md, «The GIF decoder's pixels are the codes below the clear code»
     const unsigned pixelMask = (1u << std::min(bitsPerPixel, minimumCodeSize)) - 1;
 
     CodeReader codes(in);
@@ -415,10 +419,12 @@ bool decodePixels(Decoder& d, GifInput& in, int minimumCodeSize, int bitsPerPixe
     for (unsigned c = 0; c < kTableSize; ++c) d.table[c].length = static_cast<std::uint16_t>(c <= pixelMask ? 1 : 2);
     // A stream may begin without a clear code; its first code is then taken as one after a
     // clear: output directly, no table entry.
+    // kept on purpose: NOT-BUGS.md, «The GIF decoder ends with 5 where the data cannot go on»
     bool afterClear = true;
 
     while (!d.decodeDone) {
         const std::optional<unsigned> read = codes.read();
+        // kept on purpose: NOT-BUGS.md, «The GIF decoder ends with 5 where the data cannot go on»
         if (!read) return false;
         const unsigned code = *read;
         if (code == endCode) break;
@@ -434,6 +440,7 @@ bool decodePixels(Decoder& d, GifInput& in, int minimumCodeSize, int bitsPerPixe
         if (afterClear) {
             // With an empty table only a pixel code can follow; anything else would make the
             // next entry point at itself or at a string that is not there.
+            // kept on purpose: NOT-BUGS.md, «The GIF decoder ends with 5 where the data cannot go on»
             if (code >= firstFree) return false;
             oldCode = code;
             lastPixel = static_cast<std::uint16_t>(code & pixelMask);
@@ -448,6 +455,7 @@ bool decodePixels(Decoder& d, GifInput& in, int minimumCodeSize, int bitsPerPixe
         if (!put) return false;
         lastPixel = put->first;
         // A full table stays as it is until the next clear code (the deferred clear).
+        // kept on purpose: NOT-BUGS.md, «The GIF decoder never writes past its buffers»
         if (nextFree < kMaxCodes) {
             Decoder::Entry& e = d.table[nextFree];
             e.prefixCode = static_cast<std::uint16_t>(oldCode);
@@ -552,6 +560,7 @@ std::optional<GifResult> placeImage(Decoder& d, GifInput& in, const GifScreenLay
     d.imageWidth = width;
     bool fits = true;
     if (xScale == -1) {
+        // kept on purpose: NOT-BUGS.md, «A fit that cannot be had is out of range»
         if (width == 0) return GifResult::outOfRange;
         bool ok = true;
         xScale = fitScale(d.screenWidth256, width, ok);
@@ -661,6 +670,7 @@ GifResult loadGifImage(std::string& fileName, std::int16_t screenMode, std::int1
     std::uint8_t minimumCodeSize = 0;
     if (!in.fetch(minimumCodeSize)) return GifResult::badCode;
     // Code sizes outside 2..12 bits and rows longer than the row buffer cannot be decoded.
+    // kept on purpose: NOT-BUGS.md, «The GIF decoder never writes past its buffers»
     if (minimumCodeSize < 1 || minimumCodeSize > 11 || width < 1 || width > kGifRowBufferSize) return GifResult::badCode;
     d.rowY = d.imageTop;
 

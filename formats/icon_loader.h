@@ -10,10 +10,12 @@
 namespace zarvoni {
 
 // Icon colour index → screen colour number. Indices 3 and 11 both give yellow.
+// clang-format off
 inline constexpr std::array<int, 16> iconColourMap = {
     //  0  1  2   3  4  5  6  7  8   9  10  11  12  13  14  15
         0, 4, 2, 14, 1, 5, 3, 7, 8, 12, 10, 14,  9, 13, 11, 15,
 };
+// clang-format on
 
 // Every icon file is exactly this long; the bitmap starts at offset 126.
 inline constexpr std::int32_t kIconFileSize = 766;

@@ -27,6 +27,7 @@ namespace {
 // The language's yes and no keys; any other key asks again.
 enum class Answer : std::uint8_t { none, yes, no };
 
+// kept on purpose: NOT-BUGS.md, «The questions take their language's keys: N is yes in Greek and no in English»
 Answer answerOf(const std::string& key) {
     if (isYesKey(key)) return Answer::yes;
     if (isNoKey(key)) return Answer::no;
@@ -47,6 +48,7 @@ std::string littleEndianBytes(std::uint32_t v) {
 
 // Linux will not open a running program for writing; the file is replaced instead, by a copy
 // with the new sum renamed over it, so the running program and the old file stay whole.
+// kept on purpose: NOT-BUGS.md, «The self-check writes a copy and renames it over the program»
 void storeSum(const std::string& programPath, std::uint32_t sum) {
     ByteFile file(programPath);
     std::string bytes = file.read(static_cast<std::size_t>(file.length()));
@@ -68,6 +70,7 @@ void checkProgramFile() {
     if (programPath.empty() || stat(programPath.c_str(), &st) != 0) notFound(programPath);
     removeStaleTemporaries(programPath);
     // May it be written? If not, the system's error goes to the error trap.
+    // kept on purpose: NOT-BUGS.md, «The self-check writes a copy and renames it over the program»
     requireReplaceable(programPath);
 
     std::uint32_t sum = 0, stored = 0;
@@ -89,6 +92,7 @@ void checkProgramFile() {
                 crc.update(block);
             }
             sum = crc.value();
+            // kept on purpose: NOT-BUGS.md, «The self-check's sum sits where Linux never reads»
             const std::string storedBytes = file.readAt(kStoredSumOffset + 1, 4);
             readable = readable && storedBytes.size() == 4;
             if (readable) stored = littleEndian32(storedBytes);
@@ -117,10 +121,12 @@ void checkProgramFile() {
     printText(text(Text::updateSumQuestion), true);
 
     Answer answer = Answer::none;
+    // kept on purpose: NOT-BUGS.md, «The program names the screen in front of the player»
     InputContextScope keys(InputContext::yesNo, answerKeys());
     while (answer == Answer::none) answer = answerOf(pollKey());
     if (answer == Answer::no) {
         // Refused: start-up goes no further and nothing is written; the warning stays shown.
+        // kept on purpose: NOT-BUGS.md, «A no to the self-check ends the start with exit code 2»
         throw ProgramExit{2};
     }
     try {

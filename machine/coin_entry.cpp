@@ -23,6 +23,7 @@ GameState enterCoins(TextImage& savedScreen) {
     locateCursor(11, 31);
     printText(text(Text::coinsPrompt), false);
     // The field starts where the prompt ends.
+    // kept on purpose: NOT-BUGS.md, «The game speaks English too; Greek stays the default»
     const auto fieldColumn = static_cast<std::int16_t>(31 + text(Text::coinsPrompt).size());
 
     std::string coins = "40";
@@ -35,6 +36,7 @@ GameState enterCoins(TextImage& savedScreen) {
         }
         m.coins = textToNumber(coins);
         if (m.coins != 0) break;
+        // kept on purpose: NOT-BUGS.md, «`lastAnswer` is shared and never reset»
         m.lastAnswer = showMessageBox(text(Text::zeroCoins), {10, 20, 13, 60}, {text(Text::zeroCoinsOk), "", ""},
                                       {colour::black, colour::lightGrey, colour::white});
         setTextColors(colour::white, colour::cyan);

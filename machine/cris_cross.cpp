@@ -53,6 +53,7 @@ double crisCrossAmount(const LowerView& view, const std::function<int()>& drawK,
             for (Symbol b : r2)
                 for (Symbol c : r3) {
                     if (a != s || b != s || c != s) continue;
+                    // kept on purpose: NOT-BUGS.md, «A cris-cross triple of symbol 10 pays less its pair's k»
                     if (s == kSymbolTimesK) total += 8.0 * drawK() - 4.0 * pairDraw10;
                     else total += pay.triple;
                 }

@@ -35,8 +35,10 @@ bool litLampWins() {
 GameState stopTheLight(bool byEnter) {
     MachineState& m = machineState();
     discardTypedKeys();
+    // kept on purpose: NOT-BUGS.md, «Enter doubles a gamble only about 35 % of the time»
     if (stopPushesLight(randomUniform(), litLampWins(), byEnter)) lampStep();
     // The one-second event may have flipped the pair meanwhile: the test uses it as it is now.
+    // kept on purpose: NOT-BUGS.md, «The gamble drops keys typed ahead»
     if (litLampWins()) {
         playEffect(effect::gambleDoubles);
         m.win = 2 * m.win;
@@ -57,14 +59,17 @@ GameState winDecision() {
     if (m.win <= settings().gambleLimit) return runGamble();
     timerOff();
     // A key the prompt does not know leaves upAnswer as it was: the last answer applies again.
+    // kept on purpose: NOT-BUGS.md, «The continue-up question repeats the last answer»
     askYesNo(text(Text::carryUpQuestion), kQuestionRow, kQuestionColumn, m.upAnswer);
     if (m.upAnswer == yesNo::no || m.upAnswer == yesNo::cancel) return takeWin();
     return carryWinUp();
 }
 
 GameState runGamble() {
+    // kept on purpose: NOT-BUGS.md, «The program names the screen in front of the player»
     takeKeysOf(InputContext::gamble);
     timerOn();
+    // kept on purpose: NOT-BUGS.md, «The gamble drops keys typed ahead»
     discardTypedKeys();
     lampStep();
     // The clock is monotonic: the dwell is the same across midnight.
@@ -82,6 +87,7 @@ GameState runGamble() {
             timerOff();
             return carryWinUp();
         }
+        // kept on purpose: NOT-BUGS.md, «The gamble drops keys typed ahead»
         discardTypedKeys();
     }
     return GameState::winDecision;

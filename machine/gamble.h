@@ -20,6 +20,7 @@ constexpr bool lampInWinningPair(std::int16_t lampPos, std::int16_t winningPair)
 
 // A stop with Enter on a winning lamp pushes the light on to the next (losing) lamp unless
 // the draw r (uniform in [0, 1)) falls in its lowest 35 %; "." never does.
+// kept on purpose: NOT-BUGS.md, «Enter doubles a gamble only about 35 % of the time»
 constexpr bool stopPushesLight(double r, bool onWinningLamp, bool byEnter) {
     return r * 100 > 35 && onWinningLamp && byEnter;
 }

@@ -51,6 +51,7 @@ GameState waitIdleKey() {
     MachineState& m = machineState();
     for (;;) {
         discardTypedKeys();
+        // kept on purpose: NOT-BUGS.md, «The program names the screen in front of the player»
         takeKeysOf(InputContext::lowerGame);
         std::string key = waitForKey();
         if (isKey(key, keycode::enter)) return GameState::spin;

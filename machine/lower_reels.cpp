@@ -66,6 +66,7 @@ struct HeldPlan {
     int phaseCount;
     std::array<SpinPhase, 3> phases;
 };
+// clang-format off
 constexpr std::array<HeldPlan, 8> kHeldPlans = {{
     /* none    */ {3, {phase(1, 1, 1, effect::reel1Stops), phase(0, 1, 1, effect::reel2Stops), phase(0, 0, 1, effect::reel3Stops)}},
     /* 1       */ {2, {phase(0, 1, 1, effect::reel2Stops), phase(0, 0, 1, effect::reel3Stops), {}}},
@@ -76,6 +77,7 @@ constexpr std::array<HeldPlan, 8> kHeldPlans = {{
     /* 2, 3    */ {1, {phase(1, 0, 0, effect::reel1Stops), {}, {}}},
     /* 1, 2, 3 */ {0, {}},
 }};
+// clang-format on
 
 }  // namespace
 
@@ -83,6 +85,7 @@ SpinPlan spinPlan(bool holdsOffered, const ReelSet& held) {
     int bits = holdsOffered ? (held[0] ? 1 : 0) | (held[1] ? 2 : 0) | (held[2] ? 4 : 0) : 0;
     const HeldPlan& p = kHeldPlans[static_cast<std::size_t>(bits)];
     SpinPlan plan;
+    // kept on purpose: NOT-BUGS.md, «A spin without holds shows reel 1 where it is evaluated»
     plan.resetReel1 = !holdsOffered;
     plan.clearsHoldsOffered = bits == 0;
     plan.phaseCount = p.phaseCount;

@@ -25,6 +25,7 @@ struct MachineState {
     std::int16_t lampPos = 4;
     std::int16_t winningPair = 2;
     std::int16_t soundOn = 1;
+    // kept on purpose: NOT-BUGS.md, «`lastAnswer` is shared and never reset»
     std::int16_t lastAnswer = 0;
     std::int16_t upAnswer = 0;
     std::int16_t pairDraw10 = 0;

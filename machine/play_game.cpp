@@ -21,12 +21,14 @@ namespace {
 
 GameState quitQuestion() {
     MachineState& m = machineState();
+    // kept on purpose: NOT-BUGS.md, «`lastAnswer` is shared and never reset»
     askYesNo(text(Text::quitQuestion), 12, 30, m.lastAnswer);
     return m.lastAnswer == yesNo::yes ? GameState::menu : GameState::idleKeys;
 }
 
 GameState loseGame() {
     playEffect(effect::gameLost);
+    // kept on purpose: NOT-BUGS.md, «`lastAnswer` is shared and never reset»
     askYesNo(text(Text::gameLost), 13, 30, machineState().lastAnswer);
     return GameState::menu;
 }

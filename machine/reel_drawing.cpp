@@ -33,6 +33,7 @@ namespace {
 // A step's drawing in the window: each reel as it moves, then a frame.
 struct LowerStepShow {
     void reelShown(int reel, int p) { drawLowerReel(reel, p); }
+    // kept on purpose: NOT-BUGS.md, «Each spin step is a frame of its own»
     void stepDone() { frameStep(); }
 };
 

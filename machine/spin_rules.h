@@ -55,6 +55,7 @@ GameState lowerSpinRules(int spinLimit, Show& show) {
         m.lowerPos[0] = 0;
         // Shown at once, so that the window always shows the symbols that are evaluated,
         // even when the first phase draws no steps.
+        // kept on purpose: NOT-BUGS.md, «A spin without holds shows reel 1 where it is evaluated»
         show.reelShown(1, 0);
     }
     if (plan.clearsHoldsOffered) m.holdsOffered = false;

@@ -44,6 +44,7 @@ std::string waitForKey() {
 
 // Both ways into the coins: the take in the chooser and the cash-out above endCoins.
 GameState payCreditIntoCoins() {
+    // kept on purpose: NOT-BUGS.md, «The boxes' zero texts have two widths»
     payIntoCoins(machineState().upperCredit, box::upperCreditRow, box::upperCreditColumn);
     return GameState::idle;
 }
@@ -97,8 +98,10 @@ void chooseStake(std::int16_t& level, std::int16_t highestLevel, int row, int co
     // The empty cells of this stake show as negatives.
     drawUpperReels(positions, level);
     result = chooser::spin;
+    // kept on purpose: NOT-BUGS.md, «The program names the screen in front of the player»
     takeKeysOf(InputContext::upperGame);
     for (;;) {
+        // kept on purpose: NOT-BUGS.md, «The stake label stays after the upper game»
         printAt(row, column, labels[static_cast<std::size_t>(level - 1)]);
         std::string key = waitForKey();
         if (key.size() != 1) continue;

@@ -58,6 +58,7 @@ void payIntoCoins(double& source, int sourceRow, int sourceColumn) {
     countTransfer(source, m.coins, sourceRow, sourceColumn, box::coinsRow, box::coinsColumn);
     m.coins += source;
     source = 0;
+    // kept on purpose: NOT-BUGS.md, «The boxes' zero texts have two widths»
     printAt(box::winRow, box::winColumn, kZeroText);
 }
 

@@ -12,6 +12,7 @@
 namespace zarvoni {
 
 // The two zero texts the boxes show after money has left them (the original's two widths).
+// kept on purpose: NOT-BUGS.md, «The boxes' zero texts have two widths»
 inline constexpr std::string_view kZeroText = " 0      ";
 inline constexpr std::string_view kZeroTextWide = " 0        ";
 

@@ -24,6 +24,7 @@ bool EmulatedClock::inPlainKeyWait(const ProgramWaits& w) const {
 
 double EmulatedClock::keyPollEnd_s(const ProgramWaits& w) const {
     const double now = now_s_, q = quanta_.keyPoll_s;
+    // kept on purpose: NOT-BUGS.md, «The window and the page run on the emulated clock»
     if (quanta_.keyPoll == KeyPollRule::quantum || !inPlainKeyWait(w)) return now + q;
     // Many empty polls in one: the poll ends where the headless quantum's would have
     // seen the first thing that is due, so the program's time goes exactly as it does there.

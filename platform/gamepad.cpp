@@ -28,6 +28,7 @@ HostInput text(char32_t c) {
 std::vector<HostInput> GamepadKeys::press(PadButton button) {
     bool field = context_ == InputContext::numberField;
     bool question = context_ == InputContext::yesNo;
+    // kept on purpose: NOT-BUGS.md, «A gamepad types digits with its D-pad»
     if (field && (button == PadButton::up || button == PadButton::down)) {
         std::vector<HostInput> keys;
         if (wheel_ < 0) wheel_ = 0;
@@ -42,6 +43,7 @@ std::vector<HostInput> GamepadKeys::press(PadButton button) {
     switch (button) {
         case PadButton::a: return {key("enter")};
         case PadButton::b: return {key("esc")};
+        // kept on purpose: NOT-BUGS.md, «A gamepad types digits with its D-pad»
         case PadButton::x: return {text(static_cast<char32_t>(question ? answers_.yes : 'i'))};
         case PadButton::y: return {text(static_cast<char32_t>(question ? answers_.no : 'o'))};
         case PadButton::leftShoulder: return {text('p')};

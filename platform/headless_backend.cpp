@@ -75,6 +75,7 @@ std::optional<double> HeadlessBackend::parseSeconds(const std::string& text, dou
     const double v = std::strtod(begin, &end);
     if (end == begin || errno == ERANGE) return std::nullopt;
     while (*end == ' ' || *end == '\t') ++end;
+    // kept on purpose: NOT-BUGS.md, «The headless driver refuses bad options and steps with exit code 2»
     if (*end != '\0' || !std::isfinite(v) || v < 0 || v > most) return std::nullopt;
     return v;
 }
@@ -259,6 +260,7 @@ void HeadlessBackend::idle(IdleKind kind) {
             clock_.poll(kind, waits);
             double now = clock_.now_s();
             // A replay ends where its recorded run gave up waiting.
+            // kept on purpose: NOT-BUGS.md, «A recording is input from a stranger»
             if (pc_ && pc_->replayTimedOut()) throw ScriptExhausted{now};
             // A replay still to come counts as script: the player may pause for long.
             if (script_.empty() && !(pc_ && pc_->replayPending())) {

@@ -23,6 +23,7 @@ void Mouse::install(MouseDriver kind) {
     memory_.setWord(bios::mouseVector, static_cast<std::uint16_t>(target & 0xF));
     memory_.setWord(bios::mouseVector + 2, static_cast<std::uint16_t>(target == 0 ? 0 : (target - (target & 0xF)) >> 4));
     showCount_ = 0;
+    // kept on purpose: NOT-BUGS.md, «The mouse pointer shows in the text screens»
     shown_ = true;
 }
 

@@ -15,6 +15,7 @@ struct NamedKey {
     std::uint8_t ascii, scan;
 };
 
+// clang-format off
 inline constexpr NamedKey kNamedKeys[] = {
     {"enter", 13, 0x1C}, {"esc", 27, 0x01},    {"tab", 9, 0x0F},        {"backspace", 8, 0x0E},
     {"space", 32, 0x39}, {"up", 0, 0x48},      {"down", 0, 0x50},       {"left", 0, 0x4B},
@@ -24,6 +25,7 @@ inline constexpr NamedKey kNamedKeys[] = {
     {"f6", 0, 0x40},     {"f7", 0, 0x41},      {"f8", 0, 0x42},         {"f9", 0, 0x43},
     {"f10", 0, 0x44},
 };
+// clang-format on
 
 // Where the key of that name stands in kNamedKeys, or -1.
 constexpr int namedKeyIndex(std::string_view name) {

@@ -82,6 +82,7 @@ bool PacedBackend::sleepUntil(double t_s, Sleep kind) {
         double remaining = t_s - now;
         if (remaining <= 0) {
             // Far behind: the timeline starts anew from here.
+            // kept on purpose: NOT-BUGS.md, «The window and the page run on the emulated clock»
             if (-remaining > kLongestLag_s) moveTimeline(-remaining);
             return false;
         }

@@ -40,6 +40,7 @@ std::string writePng(const std::string& path, const std::vector<std::uint8_t>& r
     bool ok = png && info && encode(png, info, &bytes, rgb, width, height);
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     if (!ok) return "encoding the picture failed";
+    // kept on purpose: NOT-BUGS.md, «zarvoni-par --write and the build tools write whole files, never through a link»
     return writeWholeFile(path, bytes, WholeFileMode::asCreated(0666).orKept());
 }
 

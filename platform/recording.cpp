@@ -27,10 +27,12 @@ struct Named {
     const char* name;
     T value;
 };
+// clang-format off
 constexpr Named<Adapter> kAdapters[] = {
     {"vga", Adapter::vga}, {"ega", Adapter::ega}, {"cga", Adapter::cga}, {"hercules", Adapter::hercules}, {"mda", Adapter::mda}};
 constexpr Named<MouseDriver> kMice[] = {
     {"none", MouseDriver::none}, {"iret", MouseDriver::iretStub}, {"present", MouseDriver::present}, {"zero", MouseDriver::answersZero}};
+// clang-format on
 
 template <class T, std::size_t N>
 const char* nameIn(const Named<T> (&table)[N], T value) {
@@ -110,6 +112,7 @@ bool upperHex(const std::string& text) { return text.find_first_not_of("01234567
 
 // The program's directory as the recorded run's program was told it: an absolute path that
 // ends in its separator, printable, no longer than a path the host gives a program.
+// kept on purpose: NOT-BUGS.md, «A recording is input from a stranger»
 bool soundDirectory(const std::string& hex) {
     if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 2 * Recording::kMostDirectoryBytes || !upperHex(hex)) return false;
     std::string path;
@@ -268,6 +271,7 @@ namespace {
 std::string readVersion(const std::vector<std::string>& w, int& version) {
     const std::string current = std::to_string(kRecordingVersion);
     if (w.size() == 2 && w[0] == "recording") {
+        // kept on purpose: NOT-BUGS.md, «Recordings of version 1 are refused»
         if (w[1] == "1") return "recording 1 is from an earlier Zarvoni, whose window kept another time: record it again";
         for (int known = kOldestRecordingVersionRead; known <= kRecordingVersion; ++known)
             if (w[1] == std::to_string(known)) {
@@ -476,6 +480,7 @@ std::string SessionRecorder::open(const std::string& path) {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return refused(std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return refused("not a regular file");
+    // kept on purpose: NOT-BUGS.md, «A recording is written in place as the session goes»
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
         return refused(errno == EWOULDBLOCK ? "another run is recording into it" : std::strerror(errno));
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
@@ -487,6 +492,7 @@ void SessionRecorder::write(const std::string& line) {
     if (fd_ < 0 || !started_) return;
     // One write a line: a run killed at any moment leaves whole lines behind.
     std::string whole = line + "\n";
+    // kept on purpose: NOT-BUGS.md, «A recording is written in place as the session goes»
     if (!writeEveryByte(fd_, whole.data(), whole.size(), written_)) {
         // A full disk ends the recording, not the game; the torn line is taken back.
         error_ = "cannot write " + path_ + ": " + std::strerror(errno) + "; the recording ends before it";
@@ -501,6 +507,7 @@ void SessionRecorder::write(const std::string& line) {
 void SessionRecorder::writeStart(const RecordingStart& s) {
     if (fd_ < 0) return;
     // The session begins: only now is an older file's content given up.
+    // kept on purpose: NOT-BUGS.md, «A recording is written in place as the session goes»
     if (::ftruncate(fd_, 0) != 0) {
         error_ = "cannot write " + path_ + ": " + std::strerror(errno);
         ::close(fd_);

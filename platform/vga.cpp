@@ -74,6 +74,7 @@ std::uint8_t Vga::statusPort(double t) const {
     bool vertical = frameLine >= linesPerFrame - 45;
     std::uint8_t v = 0;
     // Bit 0 follows the horizontal retrace alone, so every line gives one retrace start.
+    // kept on purpose: NOT-BUGS.md, «The status port's bit 0 is the horizontal retrace alone»
     if (linePhase >= 0.8) v |= 0x01;
     if (vertical) v |= 0x08;
     if (adapter_ == Adapter::hercules) {
@@ -202,6 +203,7 @@ void Vga::int10(Regs& r) {
         case 0x10:
             // Only BL 0 to 15 name palette registers; the attribute controller's other
             // registers are not emulated, so a higher number changes nothing.
+            // kept on purpose: NOT-BUGS.md, «The palette call knows registers 0 to 15 only»
             if (r.al() == 0x00 && r.bl() < 16 && adapter_ != Adapter::cga && !isMonochrome(adapter_))
                 setPaletteRegister(r.bl(), r.bh());
             break;

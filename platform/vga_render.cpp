@@ -19,6 +19,7 @@ void Vga::render(std::vector<std::uint8_t>& rgb, int& width, int& height, bool b
         const std::uint8_t* text = textMemory();
         const auto& font = font8x16();
         int pointerCell = -1;
+        // kept on purpose: NOT-BUGS.md, «The mouse pointer shows in the text screens»
         if (pointer.shown) pointerCell = (pointer.y / 8) * 80 + pointer.x / 8;
         for (int row = 0; row < 25; ++row) {
             for (int col = 0; col < 80; ++col) {

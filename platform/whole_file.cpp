@@ -54,6 +54,7 @@ std::string readWholeFile(const std::string& path, std::size_t most, std::string
     std::string why;
     if (fstat(fd, &st) != 0)
         why = std::strerror(errno);
+    // kept on purpose: NOT-BUGS.md, «Files from outside are read only when they are regular files, and bounded»
     else if (!S_ISREG(st.st_mode))
         why = S_ISDIR(st.st_mode) ? "a directory, not a file" : "not a regular file";
     else if (static_cast<std::uintmax_t>(st.st_size) > most)
@@ -102,6 +103,7 @@ std::string writeWholeFile(const std::string& path, std::string_view bytes, Whol
     const std::string folder = folderOf(path);
     // Hidden, so a leftover of a killed writer is not taken for a file of its own.
     std::string temporary = folder + "/." + path.substr(path.rfind('/') + 1) + ".XXXXXX";
+    // kept on purpose: NOT-BUGS.md, «zarvoni-par --write and the build tools write whole files, never through a link»
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return failure("making a temporary file beside it", errno);
     const char* step = nullptr;

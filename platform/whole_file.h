@@ -52,6 +52,7 @@ std::string writeWholeFile(const std::string& path, std::string_view bytes, Whol
 // directory) is refused at once, never waited on, and so is a file of more than `most`
 // bytes. Returns "" or why not ("not a regular file", "larger than 16777216 bytes", errno's
 // text).
+// kept on purpose: NOT-BUGS.md, «Files from outside are read only when they are regular files, and bounded»
 std::string readWholeFile(const std::string& path, std::size_t most, std::string& bytes);
 
 // Writes every byte to fd (at its offset, or from `at` on), again after an interrupting

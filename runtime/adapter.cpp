@@ -72,6 +72,7 @@ void waitRetraces(std::int16_t n) {
     if (n <= 0) return;
     Pc& m = pc();
     std::uint16_t status = statusPortAddress();
+    // kept on purpose: NOT-BUGS.md, «`waitRetraces` n waits n + 1 groups»
     for (int group = 0; group <= n; ++group)
         for (int k = 0; k < 25; ++k) {
             while (m.inPort(status) & 1) {

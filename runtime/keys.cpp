@@ -13,6 +13,7 @@ struct KeysTaken {
 };
 }  // namespace
 
+// kept on purpose: NOT-BUGS.md, «The program names the screen in front of the player»
 void takeKeysOf(InputContext context, AnswerKeys answers) {
     KeysTaken& current = runState<KeysTaken>();
     if (current.context == context && current.answers == answers) return;

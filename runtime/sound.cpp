@@ -53,6 +53,7 @@ void sound(double frequency_hz, double duration_s, bool foreground) {
 
 void playTone(double frequency_hz, double duration_ticks) {
     if (frequency_hz < 0 || duration_ticks < 0) throw invalidArgument("tone");
+    // kept on purpose: NOT-BUGS.md, «`playTone` follows the music player's mode»
     sound(frequency_hz, duration_ticks / 18.2, music().foreground);
     serviceTraps();
 }

@@ -27,6 +27,7 @@ struct Traps {
         machine->keyboard().setInterceptor([this](std::uint8_t ascii, std::uint8_t scan) {
             if (ascii != 0 || (scan != kF1Scan && scan != kF2Scan)) return false;
             TrapSlot& key = slot(scan == kF1Scan ? Trap::f1 : Trap::f2);
+            // kept on purpose: NOT-BUGS.md, «F1 and F2 are keys while their trap is off»
             if (key.state == TrapState::off) return false;
             key.latched = true;
             return true;

@@ -41,6 +41,7 @@ void handleRuntimeError(int code) {
     }
     switch (code) {
         case errorCode::outOfMemory:
+            // kept on purpose: NOT-BUGS.md, «The error texts name older versions»
             printText(text(Text::trapOutOfMemory), true);
             break;
         case errorCode::inputPastEnd:
@@ -51,6 +52,8 @@ void handleRuntimeError(int code) {
             printText(text(Text::trapDeleteIt), true);
             break;
         default:
+            // kept on purpose: NOT-BUGS.md, «The error texts name older versions»
+            // kept on purpose: NOT-BUGS.md, «The file-not-found message wraps»
             printText(text(Text::trapMissingFile), false);
             printText(text(Text::trapNeedsAllFiles), true);
             break;

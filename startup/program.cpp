@@ -25,6 +25,7 @@ void endOnRequest() {
         restoreTextRect(1, 1, state.startupScreen);
         locateCursor(state.startupCursorRow, 1);
     } else if (cursorColumn() != 1) {
+        // kept on purpose: NOT-BUGS.md, «A run ended while a message box waits puts the screen under it back first»
         printText("", true);  // the farewell on a line of its own, after the log
     }
     exitProgram();

@@ -33,6 +33,7 @@ std::string dataFile(std::string_view extension) {
 
 // restoreTextRect does not clip; the right part of the curtain moves one column further out
 // than it was saved from, so its rightmost column is left out here.
+// kept on purpose: NOT-BUGS.md, «The curtain's right part never wraps»
 void restoreClippedToColumn80(std::int16_t row, std::int16_t col, const TextImage& image) {
     if (image.size() < 2) return;
     const int width = image[0] + 1, height = image[1] + 1;
@@ -84,6 +85,7 @@ void showTitlePicture() {
     std::int16_t xScale = -1, yScale = -1;
     loadGifImage(name, 2, 0, 1, 1, xScale, yScale);
 
+    // kept on purpose: NOT-BUGS.md, «The title's two lines stand in white on black»
     locateCursor(28, 13);
     printText(titleGreeting(), true);
     locateCursor(29, 18);
@@ -94,6 +96,7 @@ void showTitlePicture() {
     serviceTraps();
     for (int line = 0; line < kTitleScrollLines; ++line) {
         printText("", true);
+        // kept on purpose: NOT-BUGS.md, «The title's scroll and the curtain step frame by frame»
         frameStep();
     }
 }
@@ -102,12 +105,14 @@ void playOpeningCurtain() {
     TextImage left, right;
     for (int i = 1; i <= kCurtainSteps; ++i) {
         if (!left.empty()) restoreTextRect(1, 1, left);
+        // kept on purpose: NOT-BUGS.md, «The curtain's right part never wraps»
         if (!right.empty()) restoreClippedToColumn80(1, static_cast<std::int16_t>(i + 41), right);
         saveTextRect({1, 2, 25, static_cast<std::int16_t>(40 - i)}, left);
         saveTextRect({1, static_cast<std::int16_t>(i + 41), 25, 80}, right);
         desktopImage()[0] = static_cast<std::uint8_t>(2 * i);
         restoreTextRect(1, static_cast<std::int16_t>(40 - i), desktopImage());
         // In the window every step is a frame of its own.
+        // kept on purpose: NOT-BUGS.md, «The title's scroll and the curtain step frame by frame»
         frameStep();
     }
     desktopImage()[0] = 79;

@@ -36,6 +36,7 @@ inline constexpr std::array<SpriteSlot, 17> spriteSlots = {{
     {".ov9", 265, 1, 296},   // reel symbol 9
     {".ov8", 1, 34, 32},     // reel symbol 10
     {".ov1", 34, 34, 65},    // reel symbol 11
+    // kept on purpose: NOT-BUGS.md, «Some sprites are captured narrower than their icons»
     {".o12", 67, 34, 96},    // reel symbol 12, 30 wide
     {".o13", 100, 34, 130},  // reel symbol 13, 31 wide
     {".o15", 133, 34, 162},  // gamble lamp, 30 wide

@@ -34,6 +34,7 @@ void editField(std::string& text, std::int16_t width, EditFilter filter, EditSta
     const bool masked = mask == 1;
     const auto w = static_cast<std::size_t>(width < 0 ? 0 : width);
     // The program's fields take numbers only (the coins, the settings).
+    // kept on purpose: NOT-BUGS.md, «The program names the screen in front of the player»
     InputContextScope keys(InputContext::numberField);
 
     for (;;) {
@@ -130,6 +131,7 @@ void editField(std::string& text, std::int16_t width, EditFilter filter, EditSta
         int blanks = static_cast<int>(w) - static_cast<int>(text.size()) + 1;
         printText(" " + shown + std::string(static_cast<std::size_t>(blanks > 0 ? blanks : 0), ' '), false);
         if (!masked) locateCursor(row, c, 0);
+        // kept on purpose: NOT-BUGS.md, «`editField` checks the limit after Esc too»
         if (filter == EditFilter::number && textToNumber(text) > maxValue) continue;
         return;
     }

@@ -114,6 +114,7 @@ void restoreTextRect(std::int16_t row, std::int16_t col, const TextImage& buffer
     std::size_t w = buffer[0] + 1u, h = buffer[1] + 1u;
     // Callers may narrow the width byte to draw part of an image; one that claims more
     // cells than the buffer holds is refused rather than read past its end.
+    // kept on purpose: NOT-BUGS.md, «Frames, restores and menus stop short of bad data»
     if (buffer.size() < 2 + 2 * w * h) return;
     std::uint8_t* screen = rectangleMemory();
     for (std::size_t k = 0; k < h; ++k)
@@ -150,6 +151,7 @@ void queryTextColor(std::int16_t& foreground, std::int16_t& background) {
     int saved = readTextCell(1, 1, 1);
     auto colours = [](int a, int& fore, int& back) {
         fore = a > 127 ? a % 16 + 16 : a % 16;
+        // kept on purpose: NOT-BUGS.md, «`queryTextColor` reads the blink bit into the background»
         back = a / 16;
     };
     printAt(1, 1, "O");
@@ -183,6 +185,7 @@ std::vector<TextRect> frameGrowth(TextRect interior, std::int16_t delay) {
     const std::int16_t t = interior.top, l = interior.left, b = interior.bottom, r = interior.right;
     int w = r - l + 1, h = b - t + 1;
     // A frame without inner rows or columns has no centre to grow from.
+    // kept on purpose: NOT-BUGS.md, «Frames, restores and menus stop short of bad data»
     if (delay <= 0 || w <= 0 || h <= 0) return {TextRect{t, l, b, r}};
     int ct = t + h / 2, cb = b - h / 2, cl = l + w / 2, cr = r - w / 2;
     // The longer side grows by its ratio to the shorter one, so both reach full size together.

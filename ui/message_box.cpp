@@ -73,6 +73,7 @@ ButtonAnswer showMessageBox(std::string_view text, TextRect inner, ButtonLabels 
     TextImage background;
     // Left by an exception (the window closed, Ctrl+C, an error), the box still gives back
     // the screen and the cursor it was opened over, so the run ends on that screen.
+    // kept on purpose: NOT-BUGS.md, «A run ended while a message box waits puts the screen under it back first»
     struct PutBack {
         std::int16_t row, column;
         const TextImage& image;
@@ -107,6 +108,7 @@ ButtonAnswer showMessageBox(std::string_view text, TextRect inner, ButtonLabels 
     }
 
     // The gaps are not the same on both sides of the buttons; the columns are the box's own.
+    // kept on purpose: NOT-BUGS.md, «The message box spaces its buttons asymmetrically»
     int gap = (width - (captions + 4 * n)) / (n + 1);
     int l1 = static_cast<int>(buttons[0].caption.size());
     buttons[0].column = left + gap - 1;
@@ -117,9 +119,11 @@ ButtonAnswer showMessageBox(std::string_view text, TextRect inner, ButtonLabels 
     drawButton(buttons[0], bottom, true, textColor, backColor, markColor);
 
     // A press that was already down when the box opened is not a click on it.
+    // kept on purpose: NOT-BUGS.md, «The message box takes a click»
     std::int16_t mouseRow = 0, mouseColumn = 0, leftDown = 0, rightDown = 0;
     mouseReadState(mouseRow, mouseColumn, leftDown, rightDown);
     bool wasDown = leftDown != 0;
+    // kept on purpose: NOT-BUGS.md, «The program names the screen in front of the player»
     InputContextScope keys(InputContext::messageBox);
     for (;;) {
         std::string key = pollKey();
@@ -137,6 +141,7 @@ ButtonAnswer showMessageBox(std::string_view text, TextRect inner, ButtonLabels 
         } else if (key.empty()) {
             mouseReadState(mouseRow, mouseColumn, leftDown, rightDown);
             bool down = leftDown != 0;
+            // kept on purpose: NOT-BUGS.md, «The message box takes a click»
             if (down && !wasDown && mouseRow == bottom) {
                 for (int i = 0; i < n; ++i) {
                     const Button& b = buttons[static_cast<std::size_t>(i)];

@@ -42,6 +42,7 @@ void mouseCall(std::int16_t& m1, std::int16_t& m2, std::int16_t& m3, std::int16_
     m3 = static_cast<std::int16_t>(r.cx);
     m4 = static_cast<std::int16_t>(r.dx);
     if (!decided) {
+        // kept on purpose: NOT-BUGS.md, «A mouse driver that first answers 0 is absent for the run»
         pokeByte(kPresent, r.ax != 0 ? 1 : 0);
         pokeByte(kDecided, 1);
     }

@@ -23,6 +23,7 @@ struct LanguageName {
     std::string_view code;  // as options, window.conf, recordings and the page's address write it
 };
 inline constexpr std::array<LanguageName, 2> kLanguages = {{{Language::greek, "el"}, {Language::english, "en"}}};
+// kept on purpose: NOT-BUGS.md, «The game speaks English too; Greek stays the default»
 inline constexpr Language kDefaultLanguage = Language::greek;
 
 std::optional<Language> languageByCode(std::string_view code);

@@ -1,5 +1,6 @@
 // The Greek catalogue: the program's own texts, exactly as it shows them, slips and all
 // (NOT-BUGS.md). Nothing here is corrected.
+// kept on purpose: NOT-BUGS.md, «The Greek texts keep the original's spelling»
 #include "platform/cp737.h"
 #include "ui/texts.h"
 
@@ -45,9 +46,12 @@ constinit const Catalogue greekTexts = makeCatalogue({
     {Text::dataCheckStart, "'Ελενχος δεδομένων ... "_cp},
     {Text::dataCheckFailed, "λάθως βρέθηκε !"_cp},
 
+    // kept on purpose: NOT-BUGS.md, «The error texts name older versions»
     {Text::trapOutOfMemory, "Δεν υπάρχει αρκετή μνήμη για να τρέξεις το Zarvoni V3.1"_cp},
     {Text::trapDamagedConfig, "Είναι χαλασμένο το Configuration αρχείο '"_cp},
     {Text::trapDeleteIt, "Σβήστο για δημιουργία νέου."_cp},
+    // kept on purpose: NOT-BUGS.md, «The error texts name older versions»
+    // kept on purpose: NOT-BUGS.md, «The file-not-found message wraps»
     {Text::trapMissingFile, "Δεν βρήσκω ένα βασηκό αρχείο για το Zarvoni V4.0 ..."_cp},
     {Text::trapNeedsAllFiles, "Το πρόγραμμα χρειάζετε όλα τα αρχεία ZARVONI.???"_cp},
     {Text::farewell, "Ευχαριστώ που χρησιμοποιείτε το Zarvoni.Ελπίζω να σας άρεσε."_cp},
@@ -99,6 +103,7 @@ constinit const Catalogue greekTexts = makeCatalogue({
     {Text::carryUpQuestion, "Θες να συναιχίσεις επάνω;(N/o)"_cp},
 
     // Latin N and n, Greek Ν and ν: yes. Latin O and o, Greek Ο and ο: no.
+    // kept on purpose: NOT-BUGS.md, «The questions take their language's keys: N is yes in Greek and no in English»
     {Text::yesKeys, "NnΝν"_cp},
     {Text::noKeys, "OoΟο"_cp},
 });

@@ -1,5 +1,6 @@
 // The English catalogue: our own plain English, for players who read no Greek. Every text
 // keeps within the place its Greek one has on the screen (tests/ui/texts_test.cpp).
+// kept on purpose: NOT-BUGS.md, «The game speaks English too; Greek stays the default»
 #include "ui/texts.h"
 
 namespace zarvoni {
@@ -85,6 +86,7 @@ constinit const Catalogue englishTexts = makeCatalogue({
     {Text::zeroCoinsOk, "OK"},
     {Text::coinsLabel, "Coins"},
     {Text::highWinsLabel, "High wins"},
+    // kept on purpose: NOT-BUGS.md, «The game speaks English too; Greek stays the default»
     {Text::spinWinLabel, "Winning.."},
     {Text::yourWinLabel, "Your win"},
     {Text::crisCrossLabel, "cris cross"},
@@ -93,6 +95,7 @@ constinit const Catalogue englishTexts = makeCatalogue({
     {Text::carryUpQuestion, "Carry the win up?(Y/n)"},
 
     // Y and y: yes. N and n: no (which is yes in Greek: a key never means both in one language).
+    // kept on purpose: NOT-BUGS.md, «The questions take their language's keys: N is yes in Greek and no in English»
     {Text::yesKeys, "Yy"},
     {Text::noKeys, "Nn"},
 });

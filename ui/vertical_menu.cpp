@@ -30,6 +30,7 @@ void runVerticalMenu(std::int16_t& selected, std::int16_t count, std::int16_t to
                      std::span<const std::string_view> entries, std::int16_t& escaped, MenuColours colours) {
     const std::int16_t markFore = colours.markFore, markBack = colours.markBack, itemFore = colours.itemFore,
                        itemBack = colours.itemBack;
+    // kept on purpose: NOT-BUGS.md, «Frames, restores and menus stop short of bad data»
     if (count < 1 || static_cast<std::size_t>(count) > entries.size() || selected < 1 || selected > count)
         throw invalidArgument("menu entries");
     std::int16_t callerFore = 0, callerBack = 0;
@@ -54,6 +55,7 @@ void runVerticalMenu(std::int16_t& selected, std::int16_t count, std::int16_t to
     drawEntry(selected, true);
 
     auto width = static_cast<int>(entries[0].size());
+    // kept on purpose: NOT-BUGS.md, «The program names the screen in front of the player»
     InputContextScope keys(InputContext::menu);
     for (;;) {
         // A click that was ignored is held down still: let it go first.

@@ -99,6 +99,7 @@ int run(int argc, char** argv) {
     Adapter adapter = Adapter::vga;
     MouseDriver mouse = MouseDriver::none;
     Language language = kDefaultLanguage;
+    // kept on purpose: NOT-BUGS.md, «The headless driver refuses bad options and steps with exit code 2»
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string {
@@ -186,6 +187,7 @@ int run(int argc, char** argv) {
     }
     endSession(machine, recording, replay.get(), code);
     if (replay) std::fprintf(stderr, "zarvoni-headless: %s\n", replay->verdict().c_str());
+    // kept on purpose: NOT-BUGS.md, «The last text screen goes to standard output»
     std::string screen = machine.textScreenUtf8();
     std::fwrite(screen.data(), 1, screen.size(), stdout);
     if (!backend.outputError().empty()) {
@@ -196,6 +198,7 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "zarvoni-headless: %s\n", recorder.error().c_str());
         outputFailed = true;
     }
+    // kept on purpose: NOT-BUGS.md, «zarvoni-par --write and the build tools write whole files, never through a link»
     constexpr auto kNewFile = WholeFileMode::asCreated(0666).orKept();
     if (!screenPath.empty()) reportOutput(screenPath, writeWholeFile(screenPath, screen, kNewFile));
     if (!finalShot.empty()) reportOutput(finalShot, writeScreenshot(finalShot));

@@ -101,6 +101,7 @@ std::string ReplayDirectory::prepare(const RecordingStart& start) {
     path_ = pattern;
     // Removed on every way out: the destructor, exit(), or a signal that ends the run (one
     // the program has not taken for itself, as the window takes Ctrl+C).
+    // kept on purpose: NOT-BUGS.md, «A replay runs in a temporary copy of the program directory»
     std::strcpy(leftover.path, path_.c_str());
     leftover.fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     static const bool registered = [] {
@@ -122,12 +123,14 @@ std::string ReplayDirectory::prepare(const RecordingStart& start) {
         fs::copy_file(entry.path(), path_ + "/" + name, ec);
         if (ec) return "cannot copy " + entry.path().string() + ": " + ec.message();
     }
+    // kept on purpose: NOT-BUGS.md, «A replay runs in a temporary copy of the program directory»
     if (start.config != "none") {
         std::string why = writeWholeFile(path_ + "/" + kConfigurationFile, bytesOf(start.config), WholeFileMode::asCreated(0666));
         if (!why.empty()) return "cannot write the recording's configuration: " + why;
     }
     overrideRunningProgramPath(copy);
     // A first start asks to create ZARVONI.CFG naming the directory: the recorded one.
+    // kept on purpose: NOT-BUGS.md, «A replay runs in a temporary copy of the program directory»
     if (!start.directory.empty()) showProgramDirectoryAs(bytesOf(start.directory));
     return "";
 }

@@ -68,6 +68,7 @@ Language languageOf(int argc, char** argv) {
 int main(int argc, char** argv) {
     // Emscripten starts a program with the umask 0777, which would create every file without
     // any permission (unreadable after a reload); a login shell's 022 is what files expect.
+    // kept on purpose: NOT-BUGS.md, «The browser keeps ZARVONI.CFG in IndexedDB, one whole file at a time»
     umask(022);
     overrideRunningProgramPath(kProgramPath);
     setFileReplacedHook([] { web_save_disk(); });

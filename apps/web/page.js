@@ -67,10 +67,12 @@
       canvas.height = height;
       // Desynchronized: a change goes to the screen without a copy of the whole canvas
       // through the page's compositor, which cost more than the drawing itself.
+      // kept on purpose: NOT-BUGS.md, «The page sleeps to the end of a timed wait»
       z.context = canvas.getContext('2d', {alpha: false, desynchronized: true});
       z.image = z.context.createImageData(width, height);
     }
     z.image.data.set(pixels, first * width * 4);
+    // kept on purpose: NOT-BUGS.md, «The page sleeps to the end of a timed wait»
     z.context.putImageData(z.image, 0, 0, 0, first, width, end - first);
     if (!z.titleShownAt && width == 640 && height == 480) z.titleShownAt = performance.now();
   };
@@ -106,6 +108,7 @@
   if (z.touch) document.body.classList.add('touch');
   z.controlsShown = 'none';
   // A yes/no question names its answers' keys (the language's letters).
+  // kept on purpose: NOT-BUGS.md, «The program names the screen in front of the player»
   z.showControls = function(context, yes, no) {
     z.controlsShown = context;
     controls.dataset.context = context;
@@ -193,6 +196,7 @@
   var audioChunk = 1024;
   var audioBuffer = 0;
   // index.html?silent plays without sound, as a machine without a sound card.
+  // kept on purpose: NOT-BUGS.md, «In the browser, sound starts with the first key or click»
   var silent = new URLSearchParams(location.search).has('silent');
   function startAudio() {
     if (silent || z.audioContext || z.exitCode !== null) return;
@@ -224,12 +228,14 @@
   z.resumeAudio = function() {
     if (z.audioContext && z.audioContext.state == 'suspended') z.audioContext.resume();
   };
+  // kept on purpose: NOT-BUGS.md, «In the browser, sound starts with the first key or click»
   window.addEventListener('keydown', startAudio, true);
   window.addEventListener('mousedown', startAudio, true);
   window.addEventListener('touchend', startAudio, true);
 
   // The program's directory is a working copy of IndexedDB. A replaced file is written
   // through at once; IDBFS stores each file whole, in one transaction per write-through.
+  // kept on purpose: NOT-BUGS.md, «The browser keeps ZARVONI.CFG in IndexedDB, one whole file at a time»
   function saved() {
     var waiting = z.whenSaved;
     z.whenSaved = [];
@@ -261,6 +267,7 @@
     FS.readdir('/package').forEach(function(name) {
       if (name != '.' && name != '..') place(programDir + '/' + name, FS.readFile('/package/' + name), 0);
     });
+    // kept on purpose: NOT-BUGS.md, «In the browser the program file is the WebAssembly module»
     place(programFile, z.moduleBytes, 128);
   }
 
@@ -274,12 +281,14 @@
   z.finished = function(code, screen) {
     z.exitCode = code;
     if (z.audioContext) z.audioContext.close();
+    // kept on purpose: NOT-BUGS.md, «The browser keeps ZARVONI.CFG in IndexedDB, one whole file at a time»
     z.afterSaving(function() {
       var final = document.getElementById('final');
       final.textContent = screen;
       final.hidden = false;
       var again = document.getElementById('again');
       again.hidden = false;
+      // kept on purpose: NOT-BUGS.md, «The page offers to delete a refused ZARVONI.CFG»
       document.getElementById('forget').hidden = !(code == 3 && storedConfig());
       again.focus();
       z.done = true;
@@ -288,6 +297,7 @@
   document.getElementById('again').addEventListener('click', function() { location.reload(); });
   document.getElementById('forget').addEventListener('click', function() {
     if (!window.confirm(words.forgetAsk)) return;
+    // kept on purpose: NOT-BUGS.md, «The page offers to delete a refused ZARVONI.CFG»
     try { FS.unlink(configFile); } catch (e) {}
     z.saveDisk();
     z.afterSaving(function() { location.reload(); });

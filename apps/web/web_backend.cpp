@@ -40,6 +40,7 @@ EM_JS(void, web_sleep, (double ms, int kind), {
         };
         z.wake = wake;
         // Whole milliseconds up: a timer rounded down would end a wait just short of its end.
+        // kept on purpose: NOT-BUGS.md, «The page sleeps to the end of a timed wait»
         if (ms > 0) timer = setTimeout(wake, Math.ceil(ms));
         else z.yieldNow(wake);
     });
@@ -85,6 +86,7 @@ EM_JS(void, web_toggle_full_screen, (), { Module.zarvoni.toggleFullScreen(); });
 struct PageKey {
     std::string_view page, pc;
 };
+// clang-format off
 constexpr PageKey kPageKeys[] = {
     {"Enter", "enter"},     {"Escape", "esc"},        {"Backspace", "backspace"}, {"Tab", "tab"},
     {"ArrowUp", "up"},      {"ArrowDown", "down"},    {"ArrowLeft", "left"},      {"ArrowRight", "right"},
@@ -93,6 +95,7 @@ constexpr PageKey kPageKeys[] = {
     {"F3", "f3"},           {"F4", "f4"},             {"F5", "f5"},               {"F6", "f6"},
     {"F7", "f7"},           {"F8", "f8"},             {"F9", "f9"},               {"F10", "f10"},
 };
+// clang-format on
 static_assert([] {
     for (const PageKey& k : kPageKeys)
         if (namedKeyIndex(k.pc) < 0) return false;
@@ -128,6 +131,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* self) {
         return EM_TRUE;
     }
     // Shortcuts of the browser (reload, copy, close) stay the browser's.
+    // kept on purpose: NOT-BUGS.md, «The page's keys are taken from the canvas while it has the focus»
     if (e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;
     PacedBackend::HostInput in;
     if (!pageKeyInput(key, in)) return EM_FALSE;
@@ -233,12 +237,14 @@ void WebBackend::gamepadButton(int standardButton) {
         int number;
         PadButton button;
     };
+    // clang-format off
     static constexpr Standard kStandard[] = {
         {0, PadButton::a},           {1, PadButton::b},            {2, PadButton::x},     {3, PadButton::y},
         {4, PadButton::leftShoulder}, {5, PadButton::rightShoulder}, {6, PadButton::leftTrigger},
         {7, PadButton::rightTrigger}, {8, PadButton::back},         {9, PadButton::start}, {12, PadButton::up},
         {13, PadButton::down},       {14, PadButton::left},        {15, PadButton::right},
     };
+    // clang-format on
     for (const Standard& s : kStandard)
         if (s.number == standardButton)
             for (const HostInput& in : pad_.press(s.button)) hostInput(in);
@@ -293,6 +299,7 @@ void WebBackend::sleepFor(double seconds, Sleep kind) {
     if (kind == Sleep::keyWait) {
         // The audio output, rendering silence while the program waits quietly for a key,
         // costs the browser more than nothing: it stops until the next tone.
+        // kept on purpose: NOT-BUGS.md, «A quiet prompt in the browser stops the audio output»
         if (displayNow_s() - lastActivity_s_ > kQuietAfter_s) {
             if (!audioPaused_ && tonesPending() == 0 && web_audio_rate() > 0) {
                 audioPaused_ = true;
@@ -304,6 +311,7 @@ void WebBackend::sleepFor(double seconds, Sleep kind) {
         // A timed wait sleeps to its end, as the window's does: a timer that fires a
         // millisecond late makes the picture a millisecond late, never the program, which
         // runs on the emulated clock.
+        // kept on purpose: NOT-BUGS.md, «The page sleeps to the end of a timed wait»
         web_sleep(seconds * 1000.0, kTimedWait);
     }
 }
@@ -312,6 +320,7 @@ double WebBackend::nextWake_s() {
     if (!pc_) return nextPresent_s_;
     double t = displayNow_s();
     // A picture not shown yet goes out at the next present; a blink at its next turn.
+    // kept on purpose: NOT-BUGS.md, «A quiet prompt in the browser stops the audio output»
     return picture_.stale(*pc_, t) ? nextPresent_s_ : picture_.nextTurn_s(t);
 }
 
@@ -342,10 +351,12 @@ void WebBackend::startAudioWhenReady() {
 void WebBackend::soundTone(double frequency_hz, double duration_s) {
     lastActivity_s_ = displayNow_s();
     startAudioWhenReady();
+    // kept on purpose: NOT-BUGS.md, «In the browser, sound starts with the first key or click»
     if (!voice_) return;
     if (audioPaused_) {
         // The voice's timeline waited with the output: the tone sounds once it runs again.
         audioPaused_ = false;
+        // kept on purpose: NOT-BUGS.md, «A quiet prompt in the browser stops the audio output»
         web_audio_resume();
     }
     voice_->queue(frequency_hz, duration_s);

@@ -90,6 +90,7 @@ const OptionSpec* findOption(std::string_view name) {
 
 }  // namespace
 
+// kept on purpose: NOT-BUGS.md, «The window's own options live apart from ZARVONI.CFG»
 CommandLineResult parseCommandLine(std::span<const std::string_view> args, std::string_view program) {
     CommandLineResult result;
     auto fail = [&](std::string message) {

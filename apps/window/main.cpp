@@ -137,10 +137,12 @@ int main(int argc, char** argv) {
     endSession(machine, recording, replay.get(), code);
     if (replay)
         std::fprintf(stderr, "zarvoni: %s\n", backend->quitAsked() ? "the demo was ended by the player" : replay->verdict().c_str());
+    // kept on purpose: NOT-BUGS.md, «The last text screen goes to standard output»
     std::string screen = machine.textScreenUtf8();
     std::fwrite(screen.data(), 1, screen.size(), stdout);
     std::fflush(stdout);
     WindowOptions ended = backend->options();
+    // kept on purpose: NOT-BUGS.md, «The window's --language holds until another is given»
     ended.language = started.language;
     WindowOptions remember = optionsToRemember(remembered, opened, ended, command.options);
     if (!keepTheFile && remember != remembered && !saveWindowOptions(optionsPath, remember, message))

@@ -50,6 +50,7 @@ struct KeyCode {
     SDL_Keycode key;
     std::string_view name;
 };
+// clang-format off
 constexpr KeyCode kKeys[] = {
     {SDLK_RETURN, "enter"}, {SDLK_KP_ENTER, "enter"}, {SDLK_ESCAPE, "esc"},        {SDLK_BACKSPACE, "backspace"},
     {SDLK_TAB, "tab"},      {SDLK_UP, "up"},          {SDLK_DOWN, "down"},         {SDLK_LEFT, "left"},
@@ -59,11 +60,14 @@ constexpr KeyCode kKeys[] = {
     {SDLK_F6, "f6"},        {SDLK_F7, "f7"},          {SDLK_F8, "f8"},             {SDLK_F9, "f9"},
     {SDLK_F10, "f10"},
 };
+// clang-format on
 // The keypad with Num Lock off is the cursor block; with it on it types digits (as text).
+// clang-format off
 constexpr KeyCode kKeypadKeys[] = {
     {SDLK_KP_8, "up"},  {SDLK_KP_2, "down"}, {SDLK_KP_4, "left"},      {SDLK_KP_6, "right"},  {SDLK_KP_7, "home"},
     {SDLK_KP_1, "end"}, {SDLK_KP_0, "insert"}, {SDLK_KP_PERIOD, "delete"}, {SDLK_KP_9, "pageup"}, {SDLK_KP_3, "pagedown"},
 };
+// clang-format on
 static_assert([] {
     for (const KeyCode& k : kKeys)
         if (namedKeyIndex(k.name) < 0) return false;
@@ -452,6 +456,7 @@ void WindowBackend::handleKey(const SDL_Event& e) {
         return;
     }
     // The port's own keys, which the game does not use.
+    // kept on purpose: NOT-BUGS.md, «The window's own options live apart from ZARVONI.CFG»
     if (mod & KMOD_CTRL) {
         bool louder = key == SDLK_PLUS || key == SDLK_EQUALS || key == SDLK_KP_PLUS;
         if (louder || key == SDLK_MINUS || key == SDLK_KP_MINUS) {
@@ -459,6 +464,7 @@ void WindowBackend::handleKey(const SDL_Event& e) {
             return changeVolume(louder ? kVolumeStep_percent : -kVolumeStep_percent);
         }
     }
+    // kept on purpose: NOT-BUGS.md, «The window's own options live apart from ZARVONI.CFG»
     if (key == SDLK_PRINTSCREEN) {
         windowKey_ = e.key.keysym.scancode;
         if (!e.key.repeat) takeScreenshot();

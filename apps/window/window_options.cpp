@@ -120,10 +120,12 @@ WindowOptions withCommandLine(const WindowOptions& remembered, const CommandLine
     }
     if (command.volume_percent) o.volume_percent = *command.volume_percent;
     if (command.scaling) o.scaling = *command.scaling;
+    // kept on purpose: NOT-BUGS.md, «The window's --language holds until another is given»
     if (command.language) o.language = *command.language;
     return o;
 }
 
+// kept on purpose: NOT-BUGS.md, «The window's own options live apart from ZARVONI.CFG»
 WindowOptions optionsToRemember(const WindowOptions& remembered, const WindowOptions& started,
                                 const WindowOptions& ended, const CommandLine& command) {
     WindowOptions o = ended;
@@ -139,6 +141,7 @@ WindowOptions optionsToRemember(const WindowOptions& remembered, const WindowOpt
 
 std::string windowOptionsPath(const Environment& env) {
     std::string home = configHome(env);
+    // kept on purpose: NOT-BUGS.md, «The window's own options live apart from ZARVONI.CFG»
     return home.empty() ? "" : home + "/zarvoni/window.conf";
 }
 
@@ -148,12 +151,14 @@ WindowOptions loadWindowOptions(const std::string& path, std::string& message) {
     if (path.empty() || (stat(path.c_str(), &st) != 0 && errno == ENOENT)) return {};
     // Never waited on (a FIFO), and never larger than a hand-written file can sensibly be.
     std::string text;
+    // kept on purpose: NOT-BUGS.md, «Files from outside are read only when they are regular files, and bounded»
     if (std::string why = readWholeFile(path, kMostWindowOptionsBytes, text); !why.empty()) {
         message = "zarvoni: cannot read the options file " + path + " (" + why + "); using the defaults";
         return {};
     }
     std::string error;
     WindowOptions o = parseWindowOptions(text, error);
+    // kept on purpose: NOT-BUGS.md, «The window's own options live apart from ZARVONI.CFG»
     if (!error.empty()) message = "zarvoni: ignoring the damaged options file " + path + " (" + error + "), left as it is";
     return o;
 }
@@ -170,6 +175,7 @@ bool saveWindowOptions(const std::string& path, const WindowOptions& options, st
     if (!makeFolders(folder)) return fail(std::string("making its folder: ") + std::strerror(errno));
     // A file its owner made read-only stays as it is: they chose to keep these options.
     struct stat st {};
+    // kept on purpose: NOT-BUGS.md, «Files from outside are read only when they are regular files, and bounded»
     if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ((st.st_mode & 0200) == 0 || access(path.c_str(), W_OK) != 0)) {
         message = "zarvoni: the options file " + path + " is read-only; the window's options of this run are not saved";
         return false;

@@ -12,12 +12,14 @@ struct Rgb6 {
 };
 
 // The 16 standard VGA colours as the DAC holds them (6-bit intensities).
+// clang-format off
 inline constexpr std::array<Rgb6, 16> standardColours{{
     {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
     {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
     {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
 }};
+// clang-format on
 
 inline constexpr int brownColour = 6;
 

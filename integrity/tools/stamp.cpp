@@ -8,6 +8,7 @@
 // which Linux never reads. A WebAssembly module gets a custom section of its own placed
 // first, filling bytes 8 to 127, which the browser ignores; the sum sits inside it. --check
 // only reports whether the stored sum is right (exit code 1 if not).
+// kept on purpose: NOT-BUGS.md, «The self-check's sum sits where Linux never reads»
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -33,6 +34,7 @@ std::uint64_t little(const std::string& b, std::size_t at, int bytes) {
 
 // The WebAssembly module's leading custom section: id 0, its size, its name, then zeros up
 // to offset 128 with the sum among them.
+// kept on purpose: NOT-BUGS.md, «In the browser the program file is the WebAssembly module»
 constexpr std::string_view kWasmHeader{"\0asm\x01\0\0\0", 8};
 constexpr std::string_view kSumSectionName = "zarvoni-self-check";
 constexpr std::size_t kSumSectionBytes = static_cast<std::size_t>(zarvoni::kUnsummedBytes) - kWasmHeader.size();

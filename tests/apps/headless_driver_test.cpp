@@ -40,6 +40,7 @@ TEST(HeadlessDriver, BadOptionsAndStepsEndWithOneLineNamingThemAndExitCodeTwo) {
         std::string script;
         std::vector<std::string> args;
         std::string named;
+    // clang-format off
     } cases[] = {
         {"key enter\nfrobnicate\n", {}, "script line 2: unknown step 'frobnicate'"},
         {"idle\nwait inf\n", {}, "script line 2: wait needs seconds"},
@@ -68,6 +69,7 @@ TEST(HeadlessDriver, BadOptionsAndStepsEndWithOneLineNamingThemAndExitCodeTwo) {
          "the recording's language 'fr' is not one this program speaks (el or en)"},
         {"recording 2\nstart time-of-day 0\nstart seed 0\nstart language EN\n", {}, "language needs a language code"},
     };
+    // clang-format on
     ProgramDir dir;
     for (const Case& c : cases) {
         auto r = dir.run(c.script, c.args);

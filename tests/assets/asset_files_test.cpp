@@ -25,22 +25,26 @@ struct IconSlot {
 };
 
 // Slot order of the start-up picture loader, with the captured widths.
+// clang-format off
 constexpr std::array<IconSlot, 17> iconSlots{{
     {"ZARVONI.O10", 32}, {"ZARVONI.OV3", 32}, {"ZARVONI.OV7", 32}, {"ZARVONI.OV5", 32}, {"ZARVONI.OV6", 32},
     {"ZARVONI.OV2", 32}, {"ZARVONI.OV4", 32}, {"ZARVONI.O11", 32}, {"ZARVONI.OV9", 32}, {"ZARVONI.OV8", 32},
     {"ZARVONI.OV1", 32}, {"ZARVONI.O12", 30}, {"ZARVONI.O13", 31}, {"ZARVONI.O15", 30}, {"ZARVONI.O14", 29},
     {"ZARVONI.O16", 28}, {"ZARVONI.O17", 27},
 }};
+// clang-format on
 
 constexpr std::array<std::uint8_t, 16> iconColourMap{0, 4, 2, 14, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 struct Rgb {
     int red, green, blue;
 };
+// clang-format off
 constexpr std::array<Rgb, 16> standardColours6{{
     {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},   {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
     {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
 }};
+// clang-format on
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -254,6 +258,7 @@ std::string editLastRow(std::string text, char at, char with) {
     return text;
 }
 
+// clang-format off
 const BadArt badArt[] = {
     {"brown in the legend", "ZARVONI.OV7.txt",
      [](std::string t) { return replaceFirst(t, "colour r  4", "colour r  6"); }, "brown"},
@@ -268,6 +273,7 @@ const BadArt badArt[] = {
     {"an unknown drawing command", "ZARVONI.OVL.txt", [](std::string t) { return t + "sparkle x=1\n"; },
      "unknown command"},
 };
+// clang-format on
 
 TEST(AssetTool, RefusesBadArtAndLeavesTheDataFilesAlone) {
     for (const BadArt& bad : badArt) {

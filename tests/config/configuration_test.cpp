@@ -183,6 +183,7 @@ TEST(LoadConfiguration, LinesLongerThanTheirLimitsAreRefusedAsTampered) {
     struct Case {
         const char* lines;
         bool refused;
+    // clang-format off
     } cases[] = {
         {" 1234567 \r\n 800 \r\n 70 \r\n 70 ", false},   // 9 characters: the limit of line 2
         {" 12345678 \r\n 800 \r\n 70 \r\n 70 ", true},   // 10
@@ -194,6 +195,7 @@ TEST(LoadConfiguration, LinesLongerThanTheirLimitsAreRefusedAsTampered) {
         {" 100 \r\n 800 \r\n 70 \r\n 99999", true},       // fits the line, not the 16-bit field
         {" 100 \r\n 800 \r\n32767\r\n 70 ", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         TempDir dir;
         dir.write("ZARVONI.CFG", std::string("V4.0\r\n") + c.lines + "\r\n");

@@ -237,6 +237,7 @@ TEST_F(DosFiles, HardwareErrorsBecomeCriticalErrorCodes) {
         int errnoValue;
         bool reading, writing;
         std::int16_t code;
+    // clang-format off
     } cases[] = {
         {EROFS, false, true, dosError::writeProtected},  {ENXIO, false, false, dosError::unknownUnit},
         {ENODEV, false, false, dosError::unknownUnit},   {ENOMEDIUM, false, false, dosError::driveNotReady},
@@ -245,6 +246,7 @@ TEST_F(DosFiles, HardwareErrorsBecomeCriticalErrorCodes) {
         {ESPIPE, false, false, dosError::seekError},     {EUCLEAN, true, false, dosError::dataError},
         {ESTALE, false, false, dosError::generalFailure}, {ETIMEDOUT, false, false, dosError::driveNotReady},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::int16_t code = dosErrorFromErrno(c.errnoValue, c.reading, c.writing);
         EXPECT_EQ(code, c.code) << "errno " << c.errnoValue;
@@ -441,10 +443,12 @@ TEST_F(DosFiles, ReplacementNeverWritesThroughALinkNorIntoAnythingButAFile) {
     struct Case {
         const char* what;
         Kind kind;
+    // clang-format off
     } cases[] = {
         {"a file elsewhere", Kind::file},    {"a FIFO", Kind::fifo},        {"a device node", Kind::device},
         {"a directory", Kind::directory},    {"nothing (dangling)", Kind::missing},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string target = outside.file(std::string("T") + std::to_string(static_cast<int>(c.kind)));

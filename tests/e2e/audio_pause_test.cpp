@@ -23,6 +23,7 @@ TEST(AudioPause, PausesAfterAQuietSpellAndResumesForTheNextTone) {
             bool expected;        // pause now (check) or resume now (queue)
         } actions[6];
         int count;
+    // clang-format off
     } cases[] = {
         {"quiet from the start", {{check, kQuiet - 1, false}, {check, kQuiet, true}, {check, kQuiet + 5000, false}}, 3},
         {"a tone while running needs no resume",
@@ -35,6 +36,7 @@ TEST(AudioPause, PausesAfterAQuietSpellAndResumesForTheNextTone) {
         {"a stalled device never pauses",
          {{queue, 96000, false}, {check, 50000, false}, {check, 50000, false}, {check, 50000, false}}, 4},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AudioPause pause(kRate);

@@ -63,6 +63,7 @@ TEST(CommandLine, ABadOptionOrValueIsRefusedInOneLineNamingIt) {
     const struct {
         std::vector<std::string_view> args;
         const char* error;
+    // clang-format off
     } cases[] = {
         {{"--foo"}, "zarvoni: unknown option '--foo' (try 'zarvoni --help')"},
         {{"-x"}, "zarvoni: unknown option '-x' (try 'zarvoni --help')"},
@@ -96,6 +97,7 @@ TEST(CommandLine, ABadOptionOrValueIsRefusedInOneLineNamingIt) {
         // A bad option is refused even after a good one, and even with --help beside it.
         {{"--help", "--nope"}, "zarvoni: unknown option '--nope' (try 'zarvoni --help')"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::ostringstream name;
         for (auto a : c.args) name << a << ' ';

@@ -117,12 +117,14 @@ TEST(SharpScaler, ARedrawnRectangleGivesTheSamePictureAsAFullRedraw) {
     const struct {
         int sw, sh, tw, th;
         int x0, y0, x1, y1;  // the changed source rectangle
+    // clang-format off
     } cases[] = {
         {720, 400, 960, 720, 369, 208, 378, 224},  // a blinking cursor's cell
         {720, 400, 1920, 1080, 0, 0, 1, 1},        // the first pixel
         {640, 480, 1000, 750, 639, 479, 640, 480},  // the last
         {640, 480, 960, 720, 110, 300, 210, 332},   // a lamp
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.sw << "x" << c.sh << " to " << c.tw << "x" << c.th << ", "
                                           << c.x0 << "," << c.y0);

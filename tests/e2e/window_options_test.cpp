@@ -214,6 +214,7 @@ TEST(WindowOptions, AWindowOpensWhereAllOfItCanBeSeen) {
         int width, height;
         std::optional<int> x, y;
         Rect placed;  // x, y of -1: centred
+    // clang-format off
     } cases[] = {
         {1280, 960, 321, 273, {0, 34, 1280, 960}},       // a default run's place, then --scale 2
         {960, 720, 100, 50, {100, 50, 960, 720}},         // fits: kept
@@ -223,6 +224,7 @@ TEST(WindowOptions, AWindowOpensWhereAllOfItCanBeSeen) {
         {1920, 1440, 10, 10, {0, 10, 1280, 960}},         // too large: the largest 640 × 480 multiple
         {1920, 1440, std::nullopt, std::nullopt, {-1, -1, 1280, 960}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         WindowOptions o;
         o.width = c.width;

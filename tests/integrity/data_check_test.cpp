@@ -83,6 +83,7 @@ TEST_F(DataCheck, DamageFailsWithExitCodeThree) {
         const char* name;
         std::function<void()> damage;
         bool passes;
+    // clang-format off
     } cases[] = {
         {"two icons swapped",
          [&] {
@@ -110,6 +111,7 @@ TEST_F(DataCheck, DamageFailsWithExitCodeThree) {
              }
          }, true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove(entry.path());

@@ -240,6 +240,7 @@ TEST_F(SelfCheck, MissingShortOrUnreadableFileTakesTheNotFoundPath) {
         const char* name;
         std::function<std::string()> prepare;  // the program path
         bool logStarted;                       // "Αυτοέλενχος ιου..." came first
+    // clang-format off
     } cases[] = {
         {"missing", [&] { return dir.file("gone"); }, false},
         {"127 bytes", [&] { return install(std::string(127, 'x')); }, true},
@@ -249,6 +250,7 @@ TEST_F(SelfCheck, MissingShortOrUnreadableFileTakesTheNotFoundPath) {
              return p;
          }, true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = c.prepare();

@@ -113,11 +113,13 @@ TEST_F(CrisCrossRules, SymbolTenPaysByKAndTheTripleLessFourTimesThePairsK) {
         std::vector<int> ks;
         double amount;
         std::int16_t pairDraw10;
+    // clang-format off
     } cases[] = {
         {{{{10, 1, 2}, {3, 10, 6}, {7, 8, 9}}}, {5}, 20, 5},                  // pair: 4 × 5
         {{{{10, 1, 2}, {3, 10, 6}, {7, 10, 9}}}, {5, 7}, 20 + 56 - 20, 5},    // triple: 8 × 7 − 4 × 5
         {{{{10, 1, 2}, {3, 4, 6}, {10, 10, 10}}}, {}, 0, 0},                  // no pair: nothing drawn
     };
+    // clang-format on
     for (Case& c : cases) {
         FixedK k{c.ks};
         std::int16_t pairDraw10 = 99;

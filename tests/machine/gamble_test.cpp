@@ -31,11 +31,13 @@ TEST(GambleRules, OnlyEnterOnAWinningLampAboveThe35PercentDrawPushesTheLight) {
     struct Case {
         double r;
         bool winning, enter, pushes;
+    // clang-format off
     } cases[] = {
         {0.0, true, true, false},   {0.35, true, true, false},  {0.3501, true, true, true},
         {0.99, true, true, true},   {0.99, true, false, false}, {0.99, false, true, false},
         {0.10, false, false, false},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(stopPushesLight(c.r, c.winning, c.enter), c.pushes) << c.r;
 }
 
@@ -233,6 +235,7 @@ struct AnswerCase {
 };
 
 TEST_F(Gamble, TheContinueUpQuestionCarriesUpOrTakes) {
+    // clang-format off
     const AnswerCase cases[] = {
         {U"N", 2, GameState::upperGame},  {U"n", 2, GameState::upperGame},  {U"Ν", 2, GameState::upperGame},
         {U"ν", 2, GameState::upperGame},  {U"\r", 2, GameState::upperGame}, {U"O", 0, GameState::idle},
@@ -242,6 +245,7 @@ TEST_F(Gamble, TheContinueUpQuestionCarriesUpOrTakes) {
         {U"x", 0, GameState::upperGame},  {U"x", 1, GameState::upperGame},  {U"x", 2, GameState::idle},
         {U"x", -1, GameState::idle},
     };
+    // clang-format on
     for (const AnswerCase& c : cases) {
         machineState() = MachineState{};
         MachineState& m = machineState();

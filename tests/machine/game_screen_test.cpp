@@ -48,9 +48,11 @@ TEST_F(GameScreenTest, ReelFramesAreWhiteLinesRoundTheCells) {
         int x, y;
     };
     for (int top : {30, 330}) {
+        // clang-format off
         for (Px p : {Px{230, top}, {361, top + 117}, {230, top + 117}, {300, top}, {230, top + 42}, {361, top + 75},
                      {275, top + 20}, {316, top + 100}})
             EXPECT_EQ(machine.pixel(p.x, p.y), 15) << p.x << "," << p.y;
+        // clang-format on
         EXPECT_EQ(machine.pixel(229, top), 0);
         EXPECT_EQ(machine.pixel(362, top + 50), 0);
     }

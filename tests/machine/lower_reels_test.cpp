@@ -30,6 +30,7 @@ struct PayCase {
 };
 
 TEST_F(LowerReelRules, MiddleRowPaysByTheTable) {
+    // clang-format off
     const PayCase cases[] = {
         {{3, 3, 7}, 20},  {{3, 3, 3}, 200}, {{7, 3, 3}, 0},   {{3, 7, 3}, 0},   {{4, 4, 1}, 12},
         {{4, 4, 4}, 100}, {{5, 5, 5}, 100}, {{5, 5, 2}, 12},  {{6, 6, 6}, 40},  {{6, 6, 1}, 4},
@@ -37,6 +38,7 @@ TEST_F(LowerReelRules, MiddleRowPaysByTheTable) {
         {{1, 1, 1}, 8},   {{2, 2, 2}, 8},   {{9, 9, 9}, 8},   {{12, 12, 12}, 8}, {{12, 12, 2}, 4},
         {{1, 2, 2}, 0},
     };
+    // clang-format on
     for (const PayCase& c : cases)
         EXPECT_EQ(middleLineAmount(c.row), c.amount) << c.row[0] << " " << c.row[1] << " " << c.row[2];
 }
@@ -91,6 +93,7 @@ TEST_F(LowerReelRules, AutomaticHoldsPreferReels1And3) {
         MiddleRow row;
         ReelSet held;
     };
+    // clang-format off
     const Case cases[] = {
         {{7, 3, 3}, {false, true, true}},
         {{3, 7, 3}, {true, false, true}},
@@ -98,6 +101,7 @@ TEST_F(LowerReelRules, AutomaticHoldsPreferReels1And3) {
         {{3, 3, 7}, {false, false, false}},
         {{1, 2, 4}, {false, false, false}},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(automaticHolds(c.row), c.held);
 }
 

@@ -73,6 +73,7 @@ TEST_F(LowerSpinTest, EveryHoldCombinationMovesTheOtherReelsByTheirPhases) {
         std::vector<double> stopEffects_hz;
     };
     const ReelSet all{true, true, true};
+    // clang-format off
     const Case cases[] = {
         {false, {false, false, false}, {all, {false, true, true}, {false, false, true}}, {kStop1_hz, kStop2_hz, kStop3_hz}},
         {true, {false, false, false}, {all, {false, true, true}, {false, false, true}}, {kStop1_hz, kStop2_hz, kStop3_hz}},
@@ -84,6 +85,7 @@ TEST_F(LowerSpinTest, EveryHoldCombinationMovesTheOtherReelsByTheirPhases) {
         {true, {true, true, false}, {{false, false, true}}, {kStop3_hz}},
         {true, {true, true, true}, {}, {}},
     };
+    // clang-format on
     std::uint32_t seed = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "offered " << c.offered << " held " << c.held[0] << c.held[1] << c.held[2]);
@@ -179,10 +181,12 @@ TEST_F(LowerSpinTest, HoldsOfferedFlipsThroughLosingSpins) {
         ReelSet held;
         bool after;
     };
+    // clang-format off
     const Case cases[] = {
         {true, {true, false, false}, false},   // a hold used: the next spin has none
         {true, {false, false, false}, true},   // offered but unused: offered again
     };
+    // clang-format on
     for (const Case& c : cases) {
         placeReels(losing);
         machineState().holdsOffered = c.offered;

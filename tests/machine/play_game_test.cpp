@@ -127,10 +127,12 @@ TEST_F(PlayGameTest, QuitQuestionEndsOnlyOnAYes) {
         std::vector<std::uint8_t> answer;  // code page 737 bytes
         bool ends;
     };
+    // clang-format off
     const Case cases[] = {
         {{'n'}, true}, {{'N'}, true}, {{0x8C}, true}, {{0xA4}, true},  // N n Ν ν
         {{'o'}, false}, {{'O'}, false}, {{0x8E}, false}, {{kEnter}, false}, {{kEsc}, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer[0]));
         machineState().lastAnswer = 0;

@@ -54,8 +54,10 @@ TEST_F(SoundEffectsTest, Effect2IsTheLostGameTuneInTheBackground) {
     double b = beat(170, 8);
     playEffect(2);
     // C1 C2 C1 D1 C1 A♭1 A♭1 F1 G1 F1 A♭1 F1
+    // clang-format off
     expectNotes({{131, b}, {262, b}, {131, b}, {147, b}, {131, b}, {208, b}, {208, b}, {175, b}, {196, b},
                  {175, b}, {208, b}, {175, b}});
+    // clang-format on
     EXPECT_LT(machine.now_s(), 0.5);  // queued: the program goes on while it plays
 }
 
@@ -75,8 +77,10 @@ TEST_F(SoundEffectsTest, Effect9KeepsTheTempoOfTheEffectBefore) {
     playEffect(3);  // tempo 255
     backend.clearToneLog();
     playEffect(9);
+    // clang-format off
     expectNotes({{349, beat(255, 31)}, {392, beat(255, 31)}, {440, beat(255, 31)}, {494, beat(255, 21)},
                  {440, beat(255, 31)}, {494, beat(255, 31)}});
+    // clang-format on
 }
 
 TEST_F(SoundEffectsTest, Effect13RunsDownOctave0) {

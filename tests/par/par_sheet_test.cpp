@@ -136,6 +136,7 @@ TEST(ParGamble, AWinIsGambledWhileItIsNotAboveTheLimit) {
     struct Case {
         double win, doubles, limit, expected;
     };
+    // clang-format off
     const Case cases[] = {
         {64, 1, 100, 128},                          // one double brings it above
         {100, 1, 100, 200},                         // the limit itself is gambled
@@ -145,6 +146,7 @@ TEST(ParGamble, AWinIsGambledWhileItIsNotAboveTheLimit) {
         {50, 0.35, 100, 50 * 0.7 * 0.7},            // 50, 100, 200
         {0, 1, 100, 0},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(gambledWin(c.win, c.doubles, c.limit), c.expected) << c.win << " " << c.doubles;
 }
 

@@ -36,6 +36,7 @@ TEST(Recording, InputsReadBackAsWritten) {
         int x, y, buttons;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         {RecordedInput::Kind::key, 13, 0x1C, 0, 0, 0, 0, "key enter"},
         {RecordedInput::Kind::key, 0, 0x49, 0, 0, 0, 0, "key pageup"},
@@ -49,6 +50,7 @@ TEST(Recording, InputsReadBackAsWritten) {
         {RecordedInput::Kind::mouse, 0, 0, 0, 639, 479, 3, "mouse 639 479 3"},
         {RecordedInput::Kind::quit, 0, 0, 0, 0, 0, 0, "quit"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         RecordedInput in;
         in.kind = c.kind;

@@ -8,11 +8,13 @@ using namespace zarvoni;
 using zarvoni::testing::HeadlessPc;
 
 TEST(AdapterDetection, VerdictsForEachAdapter) {
+    // clang-format off
     struct Case {
         Adapter adapter;
         int colour, vga, ega, hercules;
     } cases[] = {{Adapter::vga, -1, -1, 1, 0}, {Adapter::ega, -1, 0, 1, 0}, {Adapter::cga, -1, 0, 0, 0},
                  {Adapter::hercules, 0, 0, 0, -1}, {Adapter::mda, 0, 0, 0, 0}};
+    // clang-format on
     for (const auto& c : cases) {
         HeadlessPc h(c.adapter);
         EXPECT_EQ(isColorCrtc(), c.colour);

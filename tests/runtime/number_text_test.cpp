@@ -8,6 +8,7 @@ TEST(TextToNumber, ReadsTheNumberTheTextStartsWith) {
     struct Case {
         const char* text;
         double value;
+    // clang-format off
     } cases[] = {
         {" 100 ", 100},      {"-5 ", -5},        {"+7", 7},         {"", 0},
         {"abc", 0},          {"12abc", 12},      {"1 2 3", 123},    {"\t 4\n2", 42},
@@ -15,6 +16,7 @@ TEST(TextToNumber, ReadsTheNumberTheTextStartsWith) {
         {"1e3", 1},          {"--1", 0},         {"5-3", 5},        {"-", 0},
         {".", 0},            {"0012", 12},       {" 9999999 ", 9999999},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(textToNumber(c.text), c.value) << '"' << c.text << '"';
 }
 

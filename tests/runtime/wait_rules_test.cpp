@@ -57,6 +57,7 @@ TEST(WaitRules, EachWaitCoversTheSameTimeUnderEveryKeyPollRule) {
         double least_s, most_s;
         Adapter adapter = Adapter::vga;
     };
+    // clang-format off
     const Case cases[] = {
         {"waitSeconds(1): a read before the loop, reads at its top", [] { waitSeconds(1); }, 17 * kTick_s, 18 * kTick_s},
         {"waitSeconds(3)", [] { waitSeconds(3); }, 53 * kTick_s, 54 * kTick_s},
@@ -72,6 +73,7 @@ TEST(WaitRules, EachWaitCoversTheSameTimeUnderEveryKeyPollRule) {
         {"key polls until a said end", [] { keyWaitUntil(0.15); }, 0.15, 0.151},
         {"key polls until the one-second timer", keyWaitForTheTimer, 1.0, 1.002},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         double lasted_s[2] = {0, 0};

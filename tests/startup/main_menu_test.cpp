@@ -146,12 +146,14 @@ TEST_F(MainMenuTest, FullDrawingShowsTheTitleBarTheWindowAndTheEntries) {
 }
 
 TEST_F(MainMenuTest, EscAndTheLastEntryEndAlikeWithTheFarewellBelowTheLog) {
+    // clang-format off
     const std::vector<std::function<void()>> waysOut = {
         [&] { esc(); },
         [&] { down(); down(); enter(); },
         [&] { up(); enter(); },
         [&] { down(); esc(); },  // Esc ends from whatever entry is marked
     };
+    // clang-format on
     std::vector<std::vector<std::uint8_t>> ends;
     for (const auto& wayOut : waysOut) {
         fresh();

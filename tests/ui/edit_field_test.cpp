@@ -84,6 +84,7 @@ TEST_F(EditField, FiltersAdmitTheirCharactersAndTheBlank) {
         std::string_view allowed;
         std::vector<int> admitted, rejected;
     };
+    // clang-format off
     const Case cases[] = {
         {0, "", {32, 34, 65, 128, 253}, {33, 254, 255, 7}},
         {1, "", {'0', '9', '-', '.', ' '}, {'+', 'a', 'e', ','}},
@@ -92,6 +93,7 @@ TEST_F(EditField, FiltersAdmitTheirCharactersAndTheBlank) {
         {4, "1234567890", {'4', ' '}, {'a', 'Z', '-'}},
         {4, "", {' '}, {'1', 'a'}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         for (int code : c.admitted) {
             backend.key(static_cast<std::uint8_t>(code));

@@ -82,12 +82,14 @@ TEST_F(MessageBox, TooNarrowOrOffScreenBoxIsNotShown) {
         std::int16_t top, left, bottom, right;
         std::string_view l1, l2, l3;
     };
+    // clang-format off
     const Case cases[] = {
         {5, 10, 9, 40, "Ναι"_cp, "Οχι"_cp, "Πάντα"_cp},  // 31 columns, 35 needed
         {5, 10, 9, 20, "Ok", "", ""},                     // 11 columns, 12 needed
         {5, 10, 6, 60, "", "", ""},                       // two rows
         {0, 10, 9, 60, "", "", ""}, {5, 0, 9, 60, "", "", ""}, {5, 10, 26, 60, "", "", ""}, {5, 10, 9, 81, "", "", ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(showMessageBox("x", {c.top, c.left, c.bottom, c.right}, {c.l1, c.l2, c.l3}, {15, 1, 14}), 0);
         EXPECT_EQ(textMemorySnapshot(), before);
@@ -125,11 +127,13 @@ TEST_F(MessageBox, KeysMoveTheMarkerAndChoose) {
         std::vector<std::uint8_t> keys;  // 0xFF: Right arrow, 0xFE: Left arrow
         ButtonAnswer expected;
     };
+    // clang-format off
     const Case cases[] = {
         {1, {0xFF, 13}, 1},          {1, {27}, 0},          {2, {0xFF, 0xFF, 13}, 1}, {2, {0xFF, 13}, 2},
         {3, {0xFF, 0xFF, 13}, 3},    {3, {0xFF, 0xFF, 0xFF, 13}, 1}, {3, {0xFF, 27}, 0},
         {3, {0xFE, 9, 'x', ' ', 13}, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         for (std::uint8_t k : c.keys) {
             if (k == 0xFF) backend.extendedKey(kRight);

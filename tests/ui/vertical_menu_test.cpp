@@ -40,11 +40,13 @@ TEST_F(VerticalMenu, KeysMoveTheMarkWithWrapAround) {
         std::vector<std::uint8_t> keys;  // scan codes of extended keys, or 13 / 27
         Outcome expected;
     };
+    // clang-format off
     const Case cases[] = {
         {1, {kUp, 13}, {3, 0}},          {3, {kDown, 13}, {1, 0}},       {1, {kDown, kDown, 13}, {3, 0}},
         {2, {13}, {2, 0}},               {1, {kDown, 27}, {2, 1}},       {2, {kLeft, kRight, 'x', ' ', 9, 13}, {2, 0}},
         {1, {kUp, kUp, kUp, 13}, {1, 0}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         for (std::uint8_t k : c.keys) {
             if (k == 13 || k == 27 || k == 'x' || k == ' ' || k == 9) backend.key(k);

@@ -19,12 +19,14 @@ TEST_F(AskYesNo, OneKeyGivesTheAnswer) {
         std::string_view key;  // one code page 737 character, or "\0" + scan code
         std::int16_t expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"x", 7},          {"N", 1},          {"n", 1},          {"Ν"_cp, 1},      {"ν"_cp, 1},
         {"O", 2},          {"o", 2},          {"Ο"_cp, 2},       {"ο"_cp, 2},      {"\r", 0},
         {"\x1b", -1},      {"Y", 7},          {std::string_view("\0H", 2), 7},
         {"0", 7},
     };
+    // clang-format on
     for (const Case& c : cases) {
         if (c.key[0] == '\0') backend.extendedKey(static_cast<std::uint8_t>(c.key[1]));
         else backend.key(static_cast<std::uint8_t>(c.key[0]));
