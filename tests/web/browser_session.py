@@ -11,7 +11,7 @@ driver replays that recording (same keys, same times, same time of day, so the s
 seeds) and takes its pictures at the same times, and each point must show the headless
 picture pixel for pixel. At the end the canvas must show the driver's last picture, the text
 screen's text only once (in the page for a screen reader, not shown beside it), and
-the page's own recording of the run (a recording 1 file, as the window writes) must replay
+the page's own recording of the run (written as the window writes one) must replay
 and match with --verify. Then
 the page's "start again" button reloads it: the settings saved in the first run must be in
 force (no configuration prompt, the changed value in the dialog, the same pictures as a
