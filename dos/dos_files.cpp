@@ -455,8 +455,6 @@ LineReader::~LineReader() {
     if (impl_->fd >= 0) close(impl_->fd);
 }
 
-bool LineReader::atEnd() { return !impl_->fill(); }
-
 std::string LineReader::readLine() {
     if (!impl_->fill())
         throw RuntimeError(errorCode::inputPastEnd, "input past the end of " + impl_->path);
@@ -493,9 +491,7 @@ void LineWriter::commit() {
 
 // ---- byte access -------------------------------------------------------------------------
 
-ByteFile::ByteFile(std::string_view name, Mode mode) {
-    fd_ = openOrdinary(name, mode == Mode::read ? O_RDONLY : O_RDWR, path_);
-}
+ByteFile::ByteFile(std::string_view name) { fd_ = openOrdinary(name, O_RDONLY, path_); }
 
 ByteFile::~ByteFile() {
     if (fd_ >= 0) close(fd_);
@@ -519,11 +515,6 @@ std::string ByteFile::readAt(std::int64_t position, std::size_t count) {
     if (position < 1) throw invalidArgument("file position below 1");
     if (lseek(fd_, static_cast<off_t>(position - 1), SEEK_SET) < 0) throwFileError(errno, "cannot seek in", path_);
     return read(count);
-}
-
-void ByteFile::writeAt(std::int64_t position, std::string_view bytes) {
-    if (position < 1) throw invalidArgument("file position below 1");
-    if (!writeEveryByte(fd_, bytes.data(), bytes.size(), static_cast<off_t>(position - 1))) throwFileError(errno, "cannot write", path_);
 }
 
 // ---- whole-file replacement ---------------------------------------------------------------

@@ -119,7 +119,6 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    bool atEnd();
     std::string readLine();
 
 private:
@@ -147,12 +146,11 @@ private:
     bool committed_ = false;
 };
 
-// Byte access to an existing file. Positions count from 1. Reads stop at the end of the
-// file (a block read there is shorter); failures throw RuntimeError.
+// Reads an existing file by bytes. Positions count from 1. Reads stop at the end of the file
+// (a block read there is shorter); failures throw RuntimeError.
 class ByteFile {
 public:
-    enum class Mode : std::uint8_t { read, readWrite };
-    explicit ByteFile(std::string_view name, Mode mode = Mode::read);
+    explicit ByteFile(std::string_view name);
     ~ByteFile();
     ByteFile(const ByteFile&) = delete;
     ByteFile& operator=(const ByteFile&) = delete;
@@ -160,7 +158,6 @@ public:
     std::int64_t length();
     std::string read(std::size_t count);  // at the current position
     std::string readAt(std::int64_t position, std::size_t count);
-    void writeAt(std::int64_t position, std::string_view bytes);
     const std::string& path() const { return path_; }
 
 private:

@@ -9,7 +9,7 @@
 #include "dos/dos_files.h"
 #include "platform/run_state.h"
 #include "platform/vga_ports.h"
-#include "runtime/machine_access.h"
+#include "runtime/pc_access.h"
 #include "runtime/traps.h"
 
 namespace zarvoni {

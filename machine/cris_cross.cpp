@@ -38,7 +38,7 @@ double crisCrossAmount(const LowerView& view, const std::function<int()>& drawK,
         for (Symbol a : r1)
             for (Symbol b : r2) {
                 if (a != s || b != s) continue;
-                if (s == kCrisCrossTimesK) {
+                if (s == kSymbolTimesK) {
                     int k = drawK();
                     pairDraw10 = static_cast<std::int16_t>(k);
                     total += 4.0 * k;
@@ -54,7 +54,7 @@ double crisCrossAmount(const LowerView& view, const std::function<int()>& drawK,
                 for (Symbol c : r3) {
                     if (a != s || b != s || c != s) continue;
                     // kept on purpose: NOT-BUGS.md, «A cris-cross triple of symbol 10 pays less its pair's k»
-                    if (s == kCrisCrossTimesK) total += 8.0 * drawK() - 4.0 * pairDraw10;
+                    if (s == kSymbolTimesK) total += 8.0 * drawK() - 4.0 * pairDraw10;
                     else total += pay.triple;
                 }
     }

@@ -38,7 +38,6 @@ inline constexpr std::array<CrisCrossPay, 14> kCrisCrossPayTable = {{
     {4, 4},     // 12
     {4, 12},    // 13
 }};
-inline constexpr Symbol kCrisCrossTimesK = 10;
 
 // The nine cells in view on the lower reels: [reel − 1][row offset].
 using LowerView = std::array<std::array<Symbol, 3>, kReels>;

@@ -11,7 +11,7 @@
 #include "machine/typed_keys.h"
 #include "machine/win_transfer.h"
 #include "runtime/keys.h"
-#include "runtime/machine_access.h"
+#include "runtime/pc_access.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"
 #include "ui/texts.h"

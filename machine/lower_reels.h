@@ -21,7 +21,6 @@ struct LowerPay {
     int pair = 0;
     int three = 0;
 };
-inline constexpr Symbol kSymbolTimesK = 10;
 inline constexpr std::array<LowerPay, 14> kLowerPayTable = {{
     {0, 0},     // (no symbol 0)
     {4, 8},     // 1

@@ -9,7 +9,7 @@
 #include "machine/reel_drawing.h"
 #include "machine/sound_effects.h"
 #include "machine/spin_rules.h"
-#include "runtime/machine_access.h"
+#include "runtime/pc_access.h"
 
 namespace zarvoni {
 

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "platform/run_state.h"
-#include "runtime/machine_access.h"
+#include "runtime/pc_access.h"
 
 namespace zarvoni {
 

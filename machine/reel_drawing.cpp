@@ -2,7 +2,7 @@
 
 #include "machine/machine_state.h"
 #include "machine/spin_rules.h"
-#include "runtime/machine_access.h"
+#include "runtime/pc_access.h"
 #include "runtime/screen.h"
 
 namespace zarvoni {

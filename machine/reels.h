@@ -16,6 +16,8 @@ inline constexpr int kUpperCells = 20;  // cells of an upper strip; entries 0..2
 inline constexpr int kStakeLevels = 4;
 
 using Symbol = std::int16_t;
+// The symbol that pays times k, its factor drawn when it wins (drawK), on every reel and line.
+inline constexpr Symbol kSymbolTimesK = 10;
 using ReelSet = std::array<bool, kReels>;  // [reel − 1]: which reels
 using LowerStrip = std::array<Symbol, kLowerCells + 1>;
 using UpperStrip = std::array<Symbol, kUpperCells + 1>;

@@ -1,7 +1,7 @@
 #include "machine/typed_keys.h"
 
 #include "runtime/keys.h"
-#include "runtime/machine_access.h"
+#include "runtime/pc_access.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"
 

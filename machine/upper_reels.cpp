@@ -14,7 +14,7 @@
 #include "machine/win_transfer.h"
 #include "runtime/colours.h"
 #include "runtime/keys.h"
-#include "runtime/machine_access.h"
+#include "runtime/pc_access.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"
 
@@ -22,7 +22,6 @@ namespace zarvoni {
 
 namespace {
 
-constexpr Symbol kUpperTimesK = 10;
 constexpr int kStakeRow = 13, kStakeColumn = 31;
 constexpr int kGameText = colour::lightGrey;
 
@@ -81,7 +80,7 @@ double upperViewAmount(const UpperView& view, const std::function<int()>& drawK)
         for (Symbol b : view[1])
             for (Symbol c : view[2]) {
                 if (a == 0 || a != b || b != c) continue;
-                total += a == kUpperTimesK ? static_cast<double>(kUpperTimesKFactor) * drawK() : upperAmountOf(a);
+                total += a == kSymbolTimesK ? static_cast<double>(kUpperTimesKFactor) * drawK() : upperAmountOf(a);
             }
     return total;
 }

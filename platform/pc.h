@@ -45,10 +45,7 @@ public:
     Pc(const Pc&) = delete;
     Pc& operator=(const Pc&) = delete;
 
-    Backend& backend() { return backend_; }
     Adapter adapter() const { return vga_.adapter(); }
-    Vga& vga() { return vga_; }
-    const Vga& vga() const { return vga_; }
     Keyboard& keyboard() { return keyboard_; }
     Speaker& speaker() { return speaker_; }
 
@@ -105,18 +102,14 @@ public:
     // The clock as the program itself reads it, for a wait of its own between key polls;
     // a host that sleeps at a key poll keeps its sleeps short while the program does so.
     double readClock_s() { return clockRead_s_ = now_s(); }
-    double lastClockRead_s() const { return clockRead_s_; }
     // The moment such a wait ends, when the program has said so (and when it said it).
     void setClockDue(double t_s) {
         clockDue_s_ = t_s;
         clockDueSaid_s_ = now_s();
     }
-    double clockDue_s() const { return clockDue_s_; }
-    double clockDueSaid_s() const { return clockDueSaid_s_; }
     // The next moment the program has something to do without any input (its one-second
     // timer; infinity for none): a host that sleeps at a key poll wakes by then.
     void setNextDue(double t_s) { nextDue_s_ = t_s; }
-    double nextDue_s() const { return nextDue_s_; }
     // An event's handler ran: the program may go on differently, as after an input.
     void eventHandled() { ++inputs_; }
     // All of that, and where a replay's next input comes, for a key poll on the window's rule.

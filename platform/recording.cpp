@@ -131,6 +131,23 @@ bool smallInt(const std::string& text, int low, int high, int& value) {
     return value >= low && value <= high;
 }
 
+// The first version to write a character's code in hex; the ones before wrote it in decimal.
+constexpr int kHexCodesSince = 3;
+
+// The digits of a character written as a code, after its "U+": 4 to 6 hex digits, as the
+// notation has it, or in a recording 2 the code in decimal.
+bool characterCode(const std::string& digits, int version, char32_t& code) {
+    if (version < kHexCodesSince) {
+        int decimal = 0;
+        if (!smallInt(digits, 0, 0x10FFFF, decimal)) return false;
+        code = static_cast<char32_t>(decimal);
+        return true;
+    }
+    if (digits.size() < 4 || digits.size() > 6 || !upperHex(digits)) return false;
+    code = static_cast<char32_t>(std::stoul(digits, nullptr, 16));
+    return code <= 0x10FFFF;
+}
+
 }  // namespace
 
 std::uint32_t screenCrc(Pc& machine) {
@@ -168,9 +185,12 @@ std::string formatInput(const RecordedInput& in) {
                 if (k.ascii == in.ascii && k.scan == in.scan) return "key " + std::string(k.name);
             return "key code " + std::to_string(in.ascii) + " " + std::to_string(in.scan);
         case RecordedInput::Kind::text: {
-            // Characters that a line would lose or misread are written as a code.
-            if (in.unicode <= 0x20 || in.unicode == 0x7F || in.unicode > 0x10FFFF || (in.unicode >= 0xD800 && in.unicode < 0xE000))
-                return "text U+" + std::to_string(static_cast<std::uint32_t>(in.unicode));
+            // Characters that a line would lose or misread are written as a code, in hex.
+            if (in.unicode <= 0x20 || in.unicode == 0x7F || in.unicode > 0x10FFFF || (in.unicode >= 0xD800 && in.unicode < 0xE000)) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(in.unicode));
+                return "text " + std::string(code);
+            }
             std::string out = "text ";
             appendUtf8(out, in.unicode);
             return out;
@@ -182,7 +202,7 @@ std::string formatInput(const RecordedInput& in) {
     return "quit";
 }
 
-std::string parseInput(const std::string& step, RecordedInput& in) {
+std::string parseInput(const std::string& step, RecordedInput& in, int version) {
     in = RecordedInput{};
     std::size_t sp = step.find(' ');
     std::string verb = step.substr(0, sp);
@@ -207,9 +227,9 @@ std::string parseInput(const std::string& step, RecordedInput& in) {
     }
     if (verb == "text") {
         in.kind = RecordedInput::Kind::text;
-        int code = 0;
-        if (rest.rfind("U+", 0) == 0 && smallInt(rest.substr(2), 0, 0x10FFFF, code)) {
-            in.unicode = static_cast<char32_t>(code);
+        if (rest.rfind("U+", 0) == 0) {
+            if (!characterCode(rest.substr(2), version, in.unicode))
+                return version < kHexCodesSince ? "text U+ needs a decimal code" : "text U+ needs 4 to 6 hex digits up to 10FFFF";
             return "";
         }
         std::size_t i = 0;
@@ -247,13 +267,116 @@ bool isRecording(const std::string& text) {
 
 namespace {
 
+// The first line: "recording" and a version this reader knows.
+std::string readVersion(const std::vector<std::string>& w, int& version) {
+    const std::string current = std::to_string(kRecordingVersion);
+    if (w.size() == 2 && w[0] == "recording") {
+        // kept on purpose: NOT-BUGS.md, «Recordings of version 1 are refused»
+        if (w[1] == "1") return "recording 1 is from an earlier Zarvoni, whose window kept another time: record it again";
+        for (int known = kOldestRecordingVersionRead; known <= kRecordingVersion; ++known)
+            if (w[1] == std::to_string(known)) {
+                version = known;
+                return "";
+            }
+    }
+    return "not a Zarvoni recording (it starts with \"recording " + current + "\")";
+}
+
+// Which of the start values that every recording must give have been given.
+struct StartSeen {
+    bool timeOfDay = false, seed = false;
+};
+
+// A line "start NAME VALUE" into the start: "" or why not.
+std::string readStart(const std::vector<std::string>& w, RecordingStart& s, StartSeen& seen) {
+    if (w.size() != 3) return "start needs a name and a value";
+    const std::string& v = w[2];
+    if (w[1] == "time-of-day") {
+        if (!decimal(v, s.timeOfDay_s) || s.timeOfDay_s >= 86400) return "time-of-day needs seconds since midnight";
+        seen.timeOfDay = true;
+    } else if (w[1] == "date") {
+        if (v.size() > 32) return "date is too long";
+        s.date = v;
+    } else if (w[1] == "seed") {
+        std::uint64_t seed = 0;
+        if (!wholeNumber(v, seed) || seed > 0xFFFFFFFFu) return "seed needs a whole number";
+        s.seed = static_cast<std::uint32_t>(seed);
+        seen.seed = true;
+    } else if (w[1] == "adapter") {
+        auto a = adapterByName(v);
+        if (!a) return "unknown adapter '" + shortQuote(v) + "'";
+        s.adapter = *a;
+    } else if (w[1] == "mouse") {
+        auto m = mouseByName(v);
+        if (!m) return "unknown mouse '" + shortQuote(v) + "'";
+        s.mouse = *m;
+    } else if (w[1] == "key-poll") {
+        bool window = v == "window";
+        s.quanta.keyPoll = window ? EmulatedClock::KeyPollRule::window : EmulatedClock::KeyPollRule::quantum;
+        if (!window && (!decimal(v, s.quanta.keyPoll_s) || s.quanta.keyPoll_s <= 0 || s.quanta.keyPoll_s > 1))
+            return "key-poll needs 'window' or seconds";
+    } else if (w[1] == "config") {
+        if (v != "none" && (v.size() % 2 != 0 || v.size() > 2 * Recording::kMostConfigBytes || !upperHex(v)))
+            return "config needs the file's bytes in hex (at most " + std::to_string(Recording::kMostConfigBytes) + "), or none";
+        s.config = v;
+    } else if (w[1] == "directory") {
+        if (!soundDirectory(v))
+            return "directory needs an absolute path ending in '/' in hex, printable, at most " +
+                   std::to_string(Recording::kMostDirectoryBytes) + " bytes";
+        s.directory = v;
+    } else if (w[1] == "language") {
+        // Which languages there are is the program's to say; here only the code's form.
+        if (v.empty() || v.size() > 8 || v.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
+            return "language needs a language code (el, en)";
+        s.language = v;
+    } else {
+        return "unknown start value '" + shortQuote(w[1]) + "'";
+    }
+    return "";
+}
+
+// Where the lines so far have come to: boundaries and times go only forwards.
+struct Order {
+    std::uint64_t boundary = 0;
+    double time_s = 0;
+};
+
+// A line "at", "check" or "end" into an entry: "" or why not.
+std::string readEntry(const std::string& line, const std::vector<std::string>& w, int version, Order& order, Recording::Entry& e) {
+    if (w[0] == "at") e.kind = Recording::Entry::Kind::input;
+    else if (w[0] == "check") e.kind = Recording::Entry::Kind::check;
+    else if (w[0] == "end") e.kind = Recording::Entry::Kind::end;
+    else return "unknown line '" + shortQuote(w[0]) + "'";
+    double t = 0;
+    if (w.size() < 4 || !wholeNumber(w[1], e.boundary) || !decimal(w[2], t)) return w[0] + " needs a boundary, a time and more";
+    if (e.boundary > Recording::kLatestBoundary) return "the boundary lies beyond any run's reach";
+    if (e.boundary < order.boundary) return "boundaries go backwards";
+    if (t < order.time_s) return "times go backwards";
+    order = {e.boundary, t};
+    e.time = w[2];
+    // What follows the time, as written (a text step keeps its character).
+    std::string rest = afterWords(line, 3);
+    if (e.kind == Recording::Entry::Kind::input) return parseInput(rest, e.input, version);
+    if (e.kind == Recording::Entry::Kind::end) {
+        if (w.size() < 6 || w[3] != "exit" || !smallInt(w[4], 0, 255, e.exitCode)) return "end needs its exit code";
+        rest = afterWords(line, 5);
+    }
+    std::vector<std::string> state = words(rest);
+    if (state.size() < 2 || state[0] != "screen" || state[1].size() != 8 || !upperHex(state[1]))
+        return "a check needs the screen's CRC-32 in 8 hex digits";
+    std::string joined;
+    for (const auto& s : state) joined += (joined.empty() ? "" : " ") + s;
+    e.state = joined;
+    return "";
+}
+
 std::string parseLines(const std::string& text, Recording& out, int& failedLine) {
     out = Recording{};
     std::istringstream in(text);
     int number = 0;
-    bool headerSeen = false, timeOfDaySeen = false, seedSeen = false;
-    std::uint64_t lastBoundary = 0;
-    double lastTime_s = 0;
+    bool headerSeen = false;
+    StartSeen seen;
+    Order order;
     for (std::string line; std::getline(in, line);) {
         ++number;
         auto bad = [&](const std::string& why) {
@@ -263,104 +386,29 @@ std::string parseLines(const std::string& text, Recording& out, int& failedLine)
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::vector<std::string> w = words(line);
         if (w.empty() || w[0][0] == '#') continue;
+        std::string why;
         if (!headerSeen) {
-            const std::string current = std::to_string(kRecordingVersion);
-            // kept on purpose: NOT-BUGS.md, «Recordings of version 1 are refused»
-            if (w.size() == 2 && w[0] == "recording" && w[1] == "1")
-                return bad("recording 1 is from an earlier Zarvoni, whose window kept another time: record it again");
-            if (w.size() != 2 || w[0] != "recording" || w[1] != current)
-                return bad("not a Zarvoni recording (it starts with \"recording " + current + "\")");
+            why = readVersion(w, out.version);
             headerSeen = true;
-            continue;
-        }
-        if (out.complete) return bad("nothing may follow the end line");
-        if (w[0] == "start") {
-            if (!out.entries.empty()) return bad("start lines come before the inputs");
-            if (w.size() != 3) return bad("start needs a name and a value");
-            const std::string& v = w[2];
-            RecordingStart& s = out.start;
-            if (w[1] == "time-of-day") {
-                if (!decimal(v, s.timeOfDay_s) || s.timeOfDay_s >= 86400) return bad("time-of-day needs seconds since midnight");
-                timeOfDaySeen = true;
-            } else if (w[1] == "date") {
-                if (v.size() > 32) return bad("date is too long");
-                s.date = v;
-            } else if (w[1] == "seed") {
-                std::uint64_t seed = 0;
-                if (!wholeNumber(v, seed) || seed > 0xFFFFFFFFu) return bad("seed needs a whole number");
-                s.seed = static_cast<std::uint32_t>(seed);
-                seedSeen = true;
-            } else if (w[1] == "adapter") {
-                auto a = adapterByName(v);
-                if (!a) return bad("unknown adapter '" + shortQuote(v) + "'");
-                s.adapter = *a;
-            } else if (w[1] == "mouse") {
-                auto m = mouseByName(v);
-                if (!m) return bad("unknown mouse '" + shortQuote(v) + "'");
-                s.mouse = *m;
-            } else if (w[1] == "key-poll") {
-                bool window = v == "window";
-                s.quanta.keyPoll = window ? EmulatedClock::KeyPollRule::window : EmulatedClock::KeyPollRule::quantum;
-                if (!window && (!decimal(v, s.quanta.keyPoll_s) || s.quanta.keyPoll_s <= 0 || s.quanta.keyPoll_s > 1))
-                    return bad("key-poll needs 'window' or seconds");
-            } else if (w[1] == "config") {
-                if (v != "none" && (v.size() % 2 != 0 || v.size() > 2 * Recording::kMostConfigBytes || !upperHex(v)))
-                    return bad("config needs the file's bytes in hex (at most " + std::to_string(Recording::kMostConfigBytes) +
-                               "), or none");
-                s.config = v;
-            } else if (w[1] == "directory") {
-                if (!soundDirectory(v))
-                    return bad("directory needs an absolute path ending in '/' in hex, printable, at most " +
-                               std::to_string(Recording::kMostDirectoryBytes) + " bytes");
-                s.directory = v;
-            } else if (w[1] == "language") {
-                // Which languages there are is the program's to say; here only the code's form.
-                if (v.empty() || v.size() > 8 || v.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
-                    return bad("language needs a language code (el, en)");
-                s.language = v;
-            } else {
-                return bad("unknown start value '" + shortQuote(w[1]) + "'");
-            }
-            continue;
-        }
-        if (!timeOfDaySeen || !seedSeen) return bad("the start's time-of-day and seed come first");
-        Recording::Entry e;
-        e.line = number;
-        if (w[0] == "at") e.kind = Recording::Entry::Kind::input;
-        else if (w[0] == "check") e.kind = Recording::Entry::Kind::check;
-        else if (w[0] == "end") e.kind = Recording::Entry::Kind::end;
-        else return bad("unknown line '" + shortQuote(w[0]) + "'");
-        double t = 0;
-        if (w.size() < 4 || !wholeNumber(w[1], e.boundary) || !decimal(w[2], t)) return bad(w[0] + " needs a boundary, a time and more");
-        if (e.boundary > Recording::kLatestBoundary) return bad("the boundary lies beyond any run's reach");
-        if (e.boundary < lastBoundary) return bad("boundaries go backwards");
-        if (t < lastTime_s) return bad("times go backwards");
-        lastBoundary = e.boundary;
-        lastTime_s = t;
-        e.time = w[2];
-        // What follows the time, as written (a text step keeps its character).
-        std::string rest = afterWords(line, 3);
-        if (e.kind == Recording::Entry::Kind::input) {
-            std::string why = parseInput(rest, e.input);
-            if (!why.empty()) return bad(why);
+        } else if (out.complete) {
+            why = "nothing may follow the end line";
+        } else if (w[0] == "start") {
+            why = out.entries.empty() ? readStart(w, out.start, seen) : "start lines come before the inputs";
+        } else if (!seen.timeOfDay || !seen.seed) {
+            why = "the start's time-of-day and seed come first";
         } else {
-            if (e.kind == Recording::Entry::Kind::end) {
-                if (w.size() < 6 || w[3] != "exit" || !smallInt(w[4], 0, 255, e.exitCode)) return bad("end needs its exit code");
-                rest = afterWords(line, 5);
-                out.complete = true;
+            Recording::Entry e;
+            e.line = number;
+            why = readEntry(line, w, out.version, order, e);
+            if (why.empty()) {
+                out.complete = e.kind == Recording::Entry::Kind::end;
+                out.entries.push_back(std::move(e));
             }
-            std::vector<std::string> state = words(rest);
-            if (state.size() < 2 || state[0] != "screen" || state[1].size() != 8 ||
-                state[1].find_first_not_of("0123456789ABCDEF") != std::string::npos)
-                return bad("a check needs the screen's CRC-32 in 8 hex digits");
-            std::string joined;
-            for (const auto& s : state) joined += (joined.empty() ? "" : " ") + s;
-            e.state = joined;
         }
-        out.entries.push_back(std::move(e));
+        if (!why.empty()) return bad(why);
     }
     if (!headerSeen) return "line " + std::to_string(number + (number == 0)) + ": not a Zarvoni recording (it is empty)";
-    if (!timeOfDaySeen || !seedSeen) return "line " + std::to_string(number) + ": the start's time-of-day and seed are missing";
+    if (!seen.timeOfDay || !seen.seed) return "line " + std::to_string(number) + ": the start's time-of-day and seed are missing";
     return "";
 }
 

@@ -6,7 +6,7 @@
 // time then; a replay hands it over at the same boundary. The file is plain text in the
 // headless script's words, one line each, written as the run goes:
 //
-//   recording 2
+//   recording 3
 //   start time-of-day 43200.000        seconds since midnight when the machine started
 //   start date 2026-12-22              the host's date then (the program reads no date)
 //   start seed 43200                   what the start-up seeds the random source with
@@ -17,7 +17,7 @@
 //   start directory 2F6F70742F…        the program's directory in hex (its messages show it)
 //   start language en                  the language the program speaks (none written: el)
 //   at 1532 3.214286 key enter         key NAME | key code ASCII SCAN
-//   at 1540 3.300000 text ν            one typed character
+//   at 1540 3.300000 text ν            one typed character: itself, or U+0020 (hex)
 //   at 1600 3.400000 mouse 320 200 1   the pointer (driver pixels) and the buttons
 //   at 2000 9.000000 quit              the window closed or the terminal interrupted
 //   check 2100 10.000000 screen 1A2B3C4D coins 100 win 0 high 0
@@ -39,6 +39,13 @@ class Pc;
 enum class Adapter : std::uint8_t;
 enum class MouseDriver : std::uint8_t;
 
+// The version a recording's first line gives. 2: the window's key polls end where the
+// headless quantum's would, and its tick reads cost their quantum (1 replays otherwise).
+// 3: a character written as a code is in hex, as the U+ notation means (2 wrote it in
+// decimal, and is still read so).
+constexpr int kRecordingVersion = 3;
+constexpr int kOldestRecordingVersionRead = 2;
+
 struct RecordedInput {
     enum class Kind : std::uint8_t { key, text, mouse, quit };
     Kind kind = Kind::key;
@@ -47,9 +54,10 @@ struct RecordedInput {
     int x = 0, y = 0, buttons = 0;
 };
 
-// "key enter", "text ν", "mouse 1 2 0", "quit" …; parseInput gives "" or why not.
+// "key enter", "text ν", "mouse 1 2 0", "quit" …; parseInput gives "" or why not, reading
+// the words of the recording version given.
 std::string formatInput(const RecordedInput& input);
-std::string parseInput(const std::string& step, RecordedInput& input);
+std::string parseInput(const std::string& step, RecordedInput& input, int version = kRecordingVersion);
 
 struct RecordingStart {
     double timeOfDay_s = 12 * 3600.0;
@@ -74,6 +82,7 @@ struct Recording {
         std::string state;  // of a check or the end: "screen … coins …"
         int exitCode = 0;
     };
+    int version = kRecordingVersion;  // as its first line gives
     RecordingStart start;
     std::vector<Entry> entries;
     bool complete = false;  // ends with its end line
@@ -95,9 +104,6 @@ std::optional<Adapter> adapterByName(const std::string& name);
 const char* nameOfMouse(MouseDriver m);
 std::optional<MouseDriver> mouseByName(const std::string& name);
 
-// The version a recording's first line gives. 2: the window's key polls end where the
-// headless quantum's would, and its tick reads cost their quantum (1 replays otherwise).
-constexpr int kRecordingVersion = 2;
 // True when the text's first line that is not a comment is "recording" and a version.
 bool isRecording(const std::string& text);
 // Returns "" or "line N: why" for a file that is not a recording or a damaged one.

@@ -7,7 +7,7 @@
 #include "formats/icon_loader.h"
 #include "platform/run_state.h"
 #include "runtime/adapter.h"
-#include "runtime/machine_access.h"
+#include "runtime/pc_access.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"
 #include "startup/startup.h"

@@ -8,7 +8,7 @@
 #include "platform/cp737.h"
 #include "platform/errors.h"
 #include "runtime/adapter.h"
-#include "runtime/machine_access.h"
+#include "runtime/pc_access.h"
 #include "runtime/screen.h"
 
 namespace zarvoni {

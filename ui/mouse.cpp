@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "runtime/machine_access.h"
+#include "runtime/pc_access.h"
 
 namespace zarvoni {
 

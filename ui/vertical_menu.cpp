@@ -4,7 +4,7 @@
 
 #include "platform/errors.h"
 #include "runtime/keys.h"
-#include "runtime/machine_access.h"
+#include "runtime/pc_access.h"
 #include "runtime/screen.h"
 #include "runtime/traps.h"
 #include "ui/gen.h"

@@ -1,7 +1,7 @@
 // zarvoni in the browser: runs the program on the emulated PC with the web backend. The page
 // (page.js) has placed the data files and the module itself in the program's directory, a
 // working copy of the browser's persistent storage; at the end of the run the last text
-// screen goes to the page, under the canvas, where DOS would have left it on the screen. The
+// screen stays on the canvas, where DOS would have left it, and its text goes to the page. The
 // run is recorded as the window records one (platform/recording.h), in the page's memory
 // only: its test and a bug report take it from there, and any replay checks it.
 #include <emscripten.h>

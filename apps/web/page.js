@@ -39,6 +39,10 @@
     recording: [],       // the keys given to the PC, with their times on the clock
     keyWaitSince: 0,     // since when the program has been waiting for a key (page time)
     wake: null,
+    audioContext: null,
+    audioNode: null,
+    audioOutput: '',     // 'worklet' or 'script-processor', once made
+    audioQuiet: false,   // the program stopped the output while quiet
     audioRate: 0,
     audioChunk: 0,
     audioPeak: 0,        // the loudest sample played so far
@@ -194,40 +198,95 @@
   canvas.addEventListener('mousedown', function() { canvas.focus(); });
 
   // Browsers allow sound only after a gesture: the first key or click starts the audio;
-  // the speaker keeps time on the program's clock whether or not it is heard.
-  var audioChunk = 1024;
+  // the speaker keeps time on the program's clock whether or not it is heard. The output is
+  // an AudioWorklet (audio-worklet.js) fed with the speaker's samples from here; where the
+  // browser has none (an address that is not a secure context), the older script processor.
+  var workletChunk = 512;     // samples rendered at a time for the worklet
+  var workletAhead = 1024;    // what the worklet holds or has asked for, at least
+  var processorChunk = 1024;  // of the script processor
   var audioBuffer = 0;
+  var audioBufferSize = 0;
   // index.html?silent plays without sound, as a machine without a sound card.
   // kept on purpose: NOT-BUGS.md, «In the browser, sound starts with the first key or click»
   var silent = new URLSearchParams(location.search).has('silent');
+  function renderAudio(count) {
+    if (audioBufferSize < count) {
+      if (audioBuffer) _free(audioBuffer);
+      audioBuffer = _malloc(count * 4);
+      audioBufferSize = count;
+    }
+    _zarvoni_render_audio(audioBuffer, count);
+    var samples = HEAPF32.subarray(audioBuffer >> 2, (audioBuffer >> 2) + count);
+    for (var i = 0; i < count; ++i) z.audioPeak = Math.max(z.audioPeak, Math.abs(samples[i]));
+    return samples;
+  }
+  function scriptProcessor(context) {
+    var node = context.createScriptProcessor(processorChunk, 0, 1);
+    node.onaudioprocess = function(e) {
+      var out = e.outputBuffer.getChannelData(0);
+      out.set(renderAudio(out.length));
+    };
+    return node;
+  }
+  function worklet(context) {
+    var node = new AudioWorkletNode(context, 'zarvoni-speaker', {
+      numberOfInputs: 0, outputChannelCount: [1],
+      processorOptions: {chunk: workletChunk, ahead: workletAhead},
+    });
+    node.port.onmessage = function(e) {
+      var samples = renderAudio(e.data).slice();
+      node.port.postMessage(samples, [samples.buffer]);
+    };
+    return node;
+  }
   function startAudio() {
-    if (silent || z.audioContext || z.exitCode !== null) return;
+    if (silent || z.exitCode !== null) return;
+    if (z.audioContext) {
+      // A context made at a press that gave the page no user activation (a gamepad's) waits
+      // suspended: a key, click or tap lets it run, unless the program stopped it while quiet.
+      if (z.audioContext.state == 'suspended' && !z.audioQuiet) z.audioContext.resume();
+      return;
+    }
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     var context;
     try { context = new Context(); } catch (e) { return; }
-    var node = context.createScriptProcessor(audioChunk, 0, 1);
-    node.onaudioprocess = function(e) {
-      var out = e.outputBuffer.getChannelData(0);
-      if (!audioBuffer) audioBuffer = _malloc(out.length * 4);
-      _zarvoni_render_audio(audioBuffer, out.length);
-      out.set(HEAPF32.subarray(audioBuffer >> 2, (audioBuffer >> 2) + out.length));
-      for (var i = 0; i < out.length; ++i) z.audioPeak = Math.max(z.audioPeak, Math.abs(out[i]));
-    };
-    node.connect(context.destination);
     z.audioContext = context;
+    // The program's voice starts once the output runs: its tones then begin where it plays.
     var running = function() {
-      if (context.state != 'running' || z.audioRate) return;
-      z.audioChunk = audioChunk;
+      if (context.state != 'running' || !z.audioNode || z.audioRate || z.exitCode !== null) return;
+      // The program goes on this long before a tone's end, so that its next tone is queued
+      // before the output has rendered past it (more than the output's lead varies by).
+      z.audioChunk = z.audioOutput == 'worklet' ? workletAhead : processorChunk;
       z.audioRate = context.sampleRate;
     };
+    var connect = function(make, name) {
+      if (z.exitCode !== null) return;
+      z.audioNode = make(context);
+      z.audioOutput = name;
+      z.audioNode.connect(context.destination);
+      running();
+    };
     context.onstatechange = running;
-    running();
+    if (context.audioWorklet && window.AudioWorkletNode) {
+      context.audioWorklet.addModule('audio-worklet.js').then(function() {
+        connect(worklet, 'worklet');
+      }).catch(function(e) {
+        console.error('zarvoni: the audio worklet did not load, the script processor plays', e);
+        connect(scriptProcessor, 'script-processor');
+      });
+    } else {
+      connect(scriptProcessor, 'script-processor');
+    }
   }
+  // The program stops the output in a quiet while and lets it run again for its next tone.
   z.pauseAudio = function() {
-    if (z.audioContext && z.audioContext.state == 'running') z.audioContext.suspend();
+    if (!z.audioContext || z.audioContext.state != 'running') return;
+    z.audioQuiet = true;
+    z.audioContext.suspend();
   };
   z.resumeAudio = function() {
+    z.audioQuiet = false;
     if (z.audioContext && z.audioContext.state == 'suspended') z.audioContext.resume();
   };
   // kept on purpose: NOT-BUGS.md, «In the browser, sound starts with the first key or click»

@@ -350,11 +350,7 @@ TEST_F(DosFiles, ZeroByteEndsANameAndLongNamesAreCut) {
 TEST_F(DosFiles, LineReaderReadsCrLfLinesAndRaisesPastTheEnd) {
     const std::string name = dir.write("LINES.TXT", "V4.0\r\n 100 \r\n\r\nlf only\nlast");
     LineReader in(name);
-    for (const char* expected : {"V4.0", " 100 ", "", "lf only", "last"}) {
-        ASSERT_FALSE(in.atEnd());
-        EXPECT_EQ(in.readLine(), expected);
-    }
-    EXPECT_TRUE(in.atEnd());
+    for (const char* expected : {"V4.0", " 100 ", "", "lf only", "last"}) EXPECT_EQ(in.readLine(), expected);
     try {
         in.readLine();
         FAIL() << "read past the end";
@@ -368,7 +364,7 @@ TEST_F(DosFiles, LineReaderStopsAtCtrlZAndCrossesItsBuffer) {
     LineReader in(dir.write("LONG.TXT", longLine + "\r\nend\r\n\x1Agarbage\r\n"));
     EXPECT_EQ(in.readLine(), longLine);
     EXPECT_EQ(in.readLine(), "end");
-    EXPECT_TRUE(in.atEnd());
+    EXPECT_THROW(in.readLine(), RuntimeError);  // nothing after the Ctrl+Z
 }
 
 TEST_F(DosFiles, LineReaderOfAMissingFileRaisesFileNotFound) {
@@ -595,16 +591,15 @@ TEST_F(DosFiles, ReplacementKeepsTheModeAndTheOwnerExactly) {
 
 // ---- ordinary access: bytes ----------------------------------------------------------------
 
-TEST_F(DosFiles, ByteFileReadsAndWritesAtPositions) {
+TEST_F(DosFiles, ByteFileReadsAtPositions) {
     const std::string name = dir.write("BYTES.BIN", "0123456789");
-    ByteFile f(name, ByteFile::Mode::readWrite);
+    ByteFile f(name);
     EXPECT_EQ(f.length(), 10);
     EXPECT_EQ(f.read(3), "012");
     EXPECT_EQ(f.read(3), "345");
     EXPECT_EQ(f.readAt(1, 2), "01");
     EXPECT_EQ(f.readAt(9, 5), "89");  // shorter at the end
-    f.writeAt(4, "ab");
-    EXPECT_EQ(f.readAt(1, 10), "012ab56789");
+    EXPECT_EQ(f.readAt(1, 10), "0123456789");
     EXPECT_THROW(f.readAt(0, 1), RuntimeError);
 }
 

@@ -18,8 +18,8 @@ using zarvoni::testing::readAll;
 
 namespace {
 
-const std::string kHeader =
-    "recording 2\nstart time-of-day 43200.000\nstart seed 43199\nstart adapter vga\nstart mouse none\n";
+const std::string kStart = "start time-of-day 43200.000\nstart seed 43199\nstart adapter vga\nstart mouse none\n";
+const std::string kHeader = "recording " + std::to_string(kRecordingVersion) + "\n" + kStart;
 
 // A short game: the menu, the coins, one spin, a stop in the gamble, quitting, Esc.
 const char* kSession =
@@ -42,7 +42,10 @@ TEST(Recording, InputsReadBackAsWritten) {
         {RecordedInput::Kind::key, 0, 0x49, 0, 0, 0, 0, "key pageup"},
         {RecordedInput::Kind::key, 0, 0x86, 0, 0, 0, 0, "key code 0 134"},  // F12: no name
         {RecordedInput::Kind::text, 0, 0, U'ν', 0, 0, 0, "text ν"},
-        {RecordedInput::Kind::text, 0, 0, U' ', 0, 0, 0, "text U+32"},     // a blank would be lost
+        {RecordedInput::Kind::text, 0, 0, U' ', 0, 0, 0, "text U+0020"},   // a blank would be lost
+        {RecordedInput::Kind::text, 0, 0, 0x7F, 0, 0, 0, "text U+007F"},
+        {RecordedInput::Kind::text, 0, 0, 0xD800, 0, 0, 0, "text U+D800"},  // a lone surrogate: no UTF-8
+        {RecordedInput::Kind::text, 0, 0, 0, 0, 0, 0, "text U+0000"},
         {RecordedInput::Kind::text, 0, 0, U'#', 0, 0, 0, "text #"},
         {RecordedInput::Kind::mouse, 0, 0, 0, 639, 479, 3, "mouse 639 479 3"},
         {RecordedInput::Kind::quit, 0, 0, 0, 0, 0, 0, "quit"},
@@ -72,7 +75,7 @@ TEST(Recording, DamagedFilesAreRefusedNamingTheLine) {
     const Case cases[] = {
         {"", "line 1: not a Zarvoni recording"},
         {"key enter\n", "line 1: not a Zarvoni recording"},
-        {"# a comment\nrecording 3\n", "line 2: not a Zarvoni recording"},
+        {"# a comment\nrecording 4\n", "line 2: not a Zarvoni recording"},
         {"recording 1\nstart time-of-day 43200.000\n", "line 1: recording 1 is from an earlier Zarvoni"},
         {"recording 2\nat 1 0.0 key enter\n", "line 2: the start's time-of-day and seed come first"},
         {"recording 2\nstart time-of-day 90000\n", "line 2: time-of-day needs seconds"},
@@ -102,6 +105,42 @@ TEST(Recording, DamagedFilesAreRefusedNamingTheLine) {
         Recording r;
         std::string error = parseRecording(c.text, r);
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error << "\nfor:\n" << c.text.substr(0, 200);
+    }
+}
+
+// "U+" and the character's code: in hex from recording 3 on, as the notation means; a recording
+// 2 wrote it in decimal and is read so, whatever its digits look like.
+TEST(Recording, ACharacterCodeReadsAsItsRecordingsVersionWroteIt) {
+    struct Case {
+        int version;
+        const char* code;
+        char32_t read;      // or 0 for a refusal
+        const char* error;  // its start
+    };
+    const Case cases[] = {
+        {3, "U+0020", U' ', ""},
+        {3, "U+0032", U'2', ""},
+        {3, "U+10FFFF", 0x10FFFF, ""},
+        {2, "U+32", U' ', ""},
+        {2, "U+0032", U' ', ""},  // leading zeros: still decimal
+        {2, "U+55296", 0xD800, ""},
+        {3, "U+32", 0, "line 6: text U+ needs 4 to 6 hex digits"},
+        {3, "U+00e9", 0, "line 6: text U+ needs 4 to 6 hex digits"},
+        {3, "U+0000020", 0, "line 6: text U+ needs 4 to 6 hex digits"},
+        {3, "U+110000", 0, "line 6: text U+ needs 4 to 6 hex digits up to 10FFFF"},
+        {2, "U+00E9", 0, "line 6: text U+ needs a decimal code"},
+        {2, "U+1114112", 0, "line 6: text U+ needs a decimal code"},
+    };
+    for (const Case& c : cases) {
+        Recording r;
+        std::string text = "recording " + std::to_string(c.version) + "\n" + kStart + "at 5 0.1 text " + c.code + "\n";
+        std::string error = parseRecording(text, r);
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.version << " " << c.code << ": " << error;
+        if (!*c.error) {
+            EXPECT_EQ(r.version, c.version);
+            ASSERT_EQ(r.entries.size(), 1u) << c.code;
+            EXPECT_EQ(r.entries[0].input.unicode, c.read) << c.version << " " << c.code;
+        }
     }
 }
 
@@ -193,6 +232,35 @@ TEST(Recording, HeadlessSessionReplaysToTheSameEnd) {
     auto shortRun = dir.run("", {"--script", dir.file("cut.txt"), "--verify", "--idle-limit", "5"});
     EXPECT_EQ(shortRun.exitCode, 0) << shortRun.errors;
     EXPECT_NE(shortRun.errors.find("where it was cut short"), std::string::npos) << shortRun.errors;
+}
+
+// A recording 2 with its typed characters in decimal codes replays as it did; the same digits
+// in a recording 3 are another character.
+TEST(Recording, ARecordingTwoReplaysWithItsDecimalCodes) {
+    ProgramDir dir;
+    ASSERT_EQ(dir.run(kSession, {"--record", dir.file("session.txt")}).exitCode, 0);
+    std::string recording = readAll(dir.file("session.txt"));
+    const std::string current = "\nrecording " + std::to_string(kRecordingVersion) + "\n";
+    ASSERT_NE(recording.find(current), std::string::npos) << recording;
+    ASSERT_NE(recording.find(" text n\n"), std::string::npos) << recording;  // "no" to the quit question
+    struct Case {
+        int version;
+        const char* n;
+        int exitCode;
+    } cases[] = {
+        {2, "U+110", 0},
+        {2, "U+0110", 0},
+        {3, "U+006E", 0},
+        {3, "U+0110", 1},  // Đ, which the question does not take
+    };
+    for (const Case& c : cases) {
+        std::string changed = recording;
+        changed.replace(changed.find(current), current.size(), "\nrecording " + std::to_string(c.version) + "\n");
+        changed.replace(changed.find(" text n\n"), 8, std::string(" text ") + c.n + "\n");
+        std::ofstream(dir.file("replay.txt")) << changed;
+        auto r = dir.run("", {"--script", dir.file("replay.txt"), "--verify"});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.version << " " << c.n << "\n" << r.errors;
+    }
 }
 
 TEST(Recording, ReplayThatDisagreesSaysWhere) {

@@ -6,7 +6,7 @@
 
 #include "runtime/adapter.h"
 #include "runtime/keys.h"
-#include "runtime/machine_access.h"
+#include "runtime/pc_access.h"
 #include "runtime/sound.h"
 #include "runtime/traps.h"
 #include "tests/support/headless_pc.h"

@@ -9,14 +9,19 @@ farewell. At fixed points it takes the canvas'
 picture. The page records every key with its time on the program's clock; the headless
 driver replays that recording (same keys, same times, same time of day, so the same random
 seeds) and takes its pictures at the same times, and each point must show the headless
-picture pixel for pixel. The final text screen under the canvas must be the driver's, and
-the page's own recording of the run (a recording 1 file, as the window writes) must replay
+picture pixel for pixel. At the end the canvas must show the driver's last picture, the text
+screen's text only once (in the page for a screen reader, not shown beside it), and
+the page's own recording of the run (written as the window writes one) must replay
 and match with --verify. Then
 the page's "start again" button reloads it: the settings saved in the first run must be in
 force (no configuration prompt, the changed value in the dialog, the same pictures as a
-headless run on the first run's configuration). A run with sound must be heard, and a
+headless run on the first run's configuration). A run with sound must be heard through the
+page's audio worklet: each tone at its pitch, for its length and at its time on the program's
+clock, as a headless replay of the run's recording logs them; without an AudioWorklet (an
+address that is not a secure context) the older script processor must be heard. A
 module changed after its build must be warned about, accepted with the Greek yes, and pass
 at the next visit; a damaged stored ZARVONI.CFG must be offered for deletion, after a question.
+In a window 390 px wide the page must not scroll sideways.
 
 usage: browser_session.py SITE_DIR HEADLESS_DRIVER WORK_DIR
 Exit code 77 (skipped) when the browser, its driver or the site is missing.
@@ -112,11 +117,22 @@ FIRST_RUN = [
     ('key', Keys.ESCAPE),
 ]
 # With sound: a game's spin must be heard (the page's audio output plays the speaker's voice),
-# also after a quiet while at the menu has stopped the output.
+# also after a quiet while at the menu has stopped the output. ('listen', None) listens to
+# the output from then on (heard_tones).
 SOUND_RUN = [
     ('key', Keys.ARROW_DOWN),
+    ('listen', None),
     ('key', Keys.ARROW_UP),
     ('quiet', 3.5),
+    ('key', Keys.ENTER),
+    ('key', Keys.ENTER),
+    ('spin', Keys.ENTER),
+    ('key', Keys.ESCAPE),
+    ('greek', ('ν', 'KeyN')),
+    ('key', Keys.ESCAPE),
+]
+# Without an AudioWorklet: the spin alone.
+FALLBACK_RUN = [
     ('key', Keys.ENTER),
     ('key', Keys.ENTER),
     ('spin', Keys.ENTER),
@@ -132,6 +148,46 @@ SECOND_RUN = [
     ('key', Keys.ESCAPE),
     ('key', Keys.ESCAPE),
 ]
+
+# What the page's audio output plays, taken by a worklet of the test's beside the speaker: each
+# stretch of sound (louder than LOUD, ended by a millisecond below it) with its first and last
+# sample and the samples where it crosses zero upwards, on the audio context's clock.
+LISTENER = r'''
+class Listener extends AudioWorkletProcessor {
+  constructor() { super(); this.on = false; }
+  process(inputs) {
+    const x = inputs[0][0];
+    for (let i = 0; x && i < x.length; ++i) {
+      const t = currentFrame + i, v = x[i];
+      if (Math.abs(v) > LOUD) {
+        if (!this.on) { this.on = true; this.first = t; this.up = []; this.sign = Math.sign(v); }
+        if (v > 0 && this.sign < 0) this.up.push(t);
+        this.sign = Math.sign(v);
+        this.last = t;
+      } else if (this.on && t - this.last > sampleRate / 1000) {
+        this.on = false;
+        this.port.postMessage([this.first, this.last + 1, this.up]);
+      }
+    }
+    return true;
+  }
+}
+registerProcessor('listener', Listener);
+'''.replace('LOUD', '0.02')
+LISTEN = '''
+var source = arguments[0], done = arguments[1], z = Module.zarvoni, c = z.audioContext;
+window.heardTones = [];
+c.audioWorklet.addModule(URL.createObjectURL(new Blob([source], {type: 'text/javascript'}))).then(function() {
+  var listener = new AudioWorkletNode(c, 'listener', {numberOfInputs: 1, numberOfOutputs: 0});
+  listener.port.onmessage = function(e) { heardTones.push(e.data); };
+  z.audioNode.connect(listener);
+  done('');
+}).catch(function(e) { done(String(e)); });
+'''
+# What takes the AudioWorklet away before the page's script runs, as an address that is not
+# a secure context has none.
+NO_WORKLET = ("Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', "
+              "{get: function() { return undefined; }}); delete window.AudioWorkletNode;")
 
 CAPTURES = 12           # pictures a point, so that one shows the cursor and blink phases
 CAPTURE_SPACING_S = 0.08  # of the headless driver's pictures (both shown)
@@ -265,6 +321,15 @@ class Page:
                 state = self.js('var c = Module.zarvoni.audioContext; return c ? c.state : ""')
                 if state != 'suspended':
                     raise Failure('the audio output ran on through a quiet wait at a prompt (%s)' % state)
+            elif kind == 'listen':
+                self.wait_for(lambda: self.js('return Module.zarvoni.audioRate') > 0, 10, 'the audio output to run')
+                output = self.js('return Module.zarvoni.audioOutput')
+                if output != 'worklet':
+                    raise Failure('the audio output is not the AudioWorklet: %r' % output)
+                self.driver.set_script_timeout(10)
+                error = self.driver.execute_async_script(LISTEN, LISTENER)
+                if error:
+                    raise Failure('no listener on the audio output: ' + error)
             elif kind == 'f1-elsewhere':
                 self.driver.find_element(By.ID, 'full-screen').send_keys(Keys.F1)
                 time.sleep(0.3)
@@ -281,6 +346,10 @@ class Page:
         self.wait_for(lambda: self.js('return !!Module.zarvoni.done'), 60, 'the end of the run')
         self.exit_code = self.js('return Module.zarvoni.exitCode')
         self.final_text = self.js("return document.getElementById('final').textContent")
+        self.final_box = self.js("var r = document.getElementById('final').getBoundingClientRect(); "
+                                 "return [r.width, r.height]")
+        url = self.js("return document.getElementById('screen').toDataURL('image/png')")
+        self.final_picture = Image.open(io.BytesIO(base64.b64decode(url.split(',', 1)[1]))).convert('RGB')
         self.recording = self.js('return Module.zarvoni.recording')
         self.session = self.js('return Module.zarvoni.session()')
         self.time_of_day = self.js('return Module.zarvoni.timeOfDay')
@@ -360,10 +429,17 @@ def check_run(page, driver_path, program_dir, label, work):
     if code != 0:
         problems.append('%s: the headless replay ended with %d' % (label, code))
     if page.final_text != screen:
-        problems.append('%s: the final text under the canvas differs from the driver\'s:\n--- page\n%s\n--- driver\n%s'
+        problems.append('%s: the final text in the page differs from the driver\'s:\n--- page\n%s\n--- driver\n%s'
                         % (label, page.final_text, screen))
     if 'Ευχαριστώ που χρησιμοποιείτε το Zarvoni.' not in page.final_text:
-        problems.append('%s: no farewell under the canvas' % label)
+        problems.append('%s: no farewell in the page' % label)
+    # The last text screen is shown once: in the canvas, as the driver's last picture.
+    if page.final_box[0] > 1 or page.final_box[1] > 1:
+        problems.append('%s: the final text is shown beside the canvas too (%gx%g)' % (label, *page.final_box))
+    expected = Image.open(os.path.join(program_dir, label + '-final.png')).convert('RGB')
+    if expected.tobytes() != page.final_picture.tobytes():
+        page.final_picture.save(os.path.join(work, label + '-final-browser.png'))
+        problems.append('%s: the canvas at the end differs from the driver\'s last picture; kept in %s' % (label, work))
     problems += compare(page, program_dir, label, work)
     # The page's own recording of the run, mouse and all, replayed and checked as any is.
     path = os.path.join(work, label + '-session.txt')
@@ -375,6 +451,71 @@ def check_run(page, driver_path, program_dir, label, work):
     if result.returncode != 0 or 'the replay matched the recording (' not in verdict:
         problems.append('%s: the page\'s recording %s does not replay: %s' % (label, path, verdict))
     return problems
+
+
+def tones_alone(log, pause_s=0.03):
+    """The tones of a tone log that sound with a pause before and after them: [(frequency, start,
+    end)], and the first tone sounded (which starts the first stretch of sound)."""
+    tones = []
+    with open(log) as f:
+        for frequency, start, length in (tuple(map(float, line.split())) for line in f if not line.startswith('#')):
+            if 20 < frequency < 16000:  # the others are silence
+                tones.append((frequency, start, start + length))
+    alone = [t for i, t in enumerate(tones) if (i == 0 or t[1] - tones[i - 1][2] >= pause_s) and
+             (i + 1 == len(tones) or tones[i + 1][1] - t[2] >= pause_s)]
+    return alone, tones[0] if tones else None
+
+
+def tones_heard(page, driver_path, program_dir, work):
+    """The run's sound as its audio output played it, against the tones that a headless replay
+    of its recording logs. Each tone with a pause before and after it must be heard at its pitch
+    and for its length, and after the one before it by the time that the program's clock has
+    between them (a tone within a run of tones starts where the one before it ends, or a little
+    later where the program queued it late). The first tone heard starts the output again after
+    a quiet while (SOUND_RUN), and the one after it sounds as much earlier as the browser takes
+    for that; the others vary by the output's lead. Returns the problems and what was measured."""
+    path = os.path.join(work, 'sound-session.txt')
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write(page.session)
+    log = os.path.join(work, 'sound-tones.txt')
+    result = subprocess.run([os.path.join(program_dir, os.path.basename(driver_path)), '--script', path, '--verify',
+                             '--tones', log], cwd=program_dir, capture_output=True, timeout=120)
+    if result.returncode != 0:
+        return ['with sound: the recording does not replay: %s' % result.stderr.decode('utf-8', 'replace')], ''
+    alone, first_sounded = tones_alone(log)
+    rate = page.js('return Module.zarvoni.audioRate')
+    heard = page.js('return heardTones')
+    kept = os.path.join(work, 'sound-heard.txt')
+    with open(kept, 'w') as f:
+        f.write(''.join('%.6f %.6f %d\n' % (first / rate, (last - first) / rate, len(up)) for first, last, up in heard))
+    if not first_sounded or not heard:
+        return ['with sound: nothing heard (%d stretches) or sounded (the tones in %s)' % (len(heard), log)], ''
+    problems = []
+    worst = {'pitch': 0, 'length': 0, 'time': 0, 'restart': 0}  # a fraction, and seconds
+    allowed = {'pitch': 0.01, 'length': 0.004, 'time': 0.02, 'restart': 0.05}
+    before = (first_sounded[1], heard[0][0])  # on the clock, and in the output's samples
+    for frequency, start, end in alone:
+        expected = before[1] + (start - before[0]) * rate
+        first, last, up = min(heard, key=lambda h: abs(h[0] - expected))
+        # The ramps where sound starts and stops lengthen what is heard by a little.
+        off = {'length': abs((last - first) / rate - (end - start))}
+        if frequency * (end - start) >= 3 and len(up) > 1:
+            off['pitch'] = abs((len(up) - 1) * rate / (up[-1] - up[0]) / frequency - 1)
+        if start != first_sounded[1]:
+            off['restart' if before[0] == first_sounded[1] else 'time'] = abs(first - expected) / rate
+        for what, value in off.items():
+            worst[what] = max(worst[what], value)
+        if any(value > allowed[what] for what, value in off.items()):
+            problems.append('with sound: the tone of %g Hz for %.1f ms at %.3f s on the clock was heard off by %s '
+                            '(what was heard is in %s, the tones in %s)' % (
+                                frequency, (end - start) * 1000, start,
+                                ', '.join('%s %.4f' % kv for kv in sorted(off.items())), kept, log))
+        before = (start, first)
+    return problems, ('%d tones heard alone through the worklet (of %d stretches of sound): pitch within %.2f %%, '
+                      'length within %.1f ms, in time within %.1f ms (%.1f ms after the output stopped in a quiet '
+                      'while)' % (
+                          len(alone), len(heard), worst['pitch'] * 100, worst['length'] * 1000, worst['time'] * 1000,
+                          worst['restart'] * 1000))
 
 
 def changed_module(driver, site, work):
@@ -458,6 +599,34 @@ def forgotten_settings(driver, site, work):
     return problems
 
 
+def narrow_page(driver, site, work):
+    """A window as narrow as a phone, without touch: the page is no wider than the window (no
+    sideways scroll beside its scroll bar), at the start and at the end with every button of its
+    bar shown. Its pictures are kept in WORK_DIR."""
+    server = serve(site)  # a new address: a first start
+    problems = []
+    wider = ('var e = document.scrollingElement; return e.scrollWidth > e.clientWidth ? '
+             '[e.scrollWidth, e.clientWidth] : null')
+    try:
+        driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {'width': 390, 'height': 844,
+                                                                      'deviceScaleFactor': 1, 'mobile': False})
+        driver.get('http://127.0.0.1:%d/?silent' % server.server_port)
+        page = Page(driver)
+        page.wait_idle(60)
+        driver.get_screenshot_as_file(os.path.join(work, 'narrow-start.png'))
+        if page.js(wider):
+            problems.append('390 px wide: the page at the start is %r px wide' % page.js(wider))
+        page.play([('key', Keys.ESCAPE)])
+        page.js("document.getElementById('forget').hidden = false")
+        driver.get_screenshot_as_file(os.path.join(work, 'narrow-end.png'))
+        if page.js(wider):
+            problems.append('390 px wide: the page at the end is %r px wide' % page.js(wider))
+    finally:
+        driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+        server.shutdown()
+    return problems
+
+
 def language_runs(driver, site):
     """The page's language: ?lang=en speaks English, the page's own words too, and is
     remembered in the browser; the switch on the page brings the Greek back."""
@@ -536,12 +705,28 @@ def main():
         peak = driver.execute_script('return Module.zarvoni.audioPeak')
         if not peak > 0.01:
             problems.append('with sound: the game was not heard (loudest sample %r)' % peak)
+        found, heard = tones_heard(sound, driver_path, program_dir, work)
+        problems += found
+
+        script = driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': NO_WORKLET})['identifier']
+        try:
+            driver.get(site_url)
+            fallback = Page(driver)
+            fallback.play(FALLBACK_RUN)
+            output, peak = driver.execute_script('var z = Module.zarvoni; return [z.audioOutput, z.audioPeak]')
+            if output != 'script-processor' or not peak > 0.01:
+                problems.append('without an AudioWorklet: the game was not heard (%r, loudest sample %r)'
+                                % (output, peak))
+        finally:
+            driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': script})
 
         problems += changed_module(driver, site, work)
         problems += forgotten_settings(driver, site, work)
         problems += language_runs(driver, site)
+        problems += narrow_page(driver, site, work)
 
         size = sum(os.path.getsize(os.path.join(site, n)) for n in os.listdir(site))
+        print(heard)
         print('download: %d bytes; title picture %.0f ms after the reload began' % (size, second.title_shown_ms))
     except Failure as e:
         problems.append(str(e))

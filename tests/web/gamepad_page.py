@@ -3,7 +3,9 @@
 navigator.getGamepads answered by the test, its connection announced) plays the first start's
 question, the settings dialog with a value typed by the D-pad and saved, and the way out,
 with no key events. Each press must reach the program as the mapping's key (platform/gamepad.h),
-and the settings file must hold the value.
+and the settings file must hold the value. With sound, a press starts the audio output, which
+waits suspended, as a press of a pad gives the page no user activation: the next click must let
+it run, and a click after the program has stopped it in a quiet while must not.
 
 usage: gamepad_page.py SITE_DIR
 Exit code 77 (skipped) when the browser, its driver or the site is missing.
@@ -12,6 +14,8 @@ import os
 import sys
 import tempfile
 import time
+
+from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser_session as session  # noqa: E402  (the server, the browser)
@@ -83,8 +87,31 @@ def main():
             raise Failure('the settings file does not hold the value 30: %r' % stored)
         if page.js('return keyEvents'):
             raise Failure('the page saw key events')
-        print('ok: %d presses of a synthetic pad played the settings and the way out' % len(recording))
-    except Failure as e:
+        presses = len(recording)
+
+        driver.get('http://127.0.0.1:%d/' % server.server_port)
+        page = session.Page(driver)
+        page.js(FAKE_PAD)
+        output = "var z = Module.zarvoni, c = z.audioContext; return [c ? c.state : '', z.audioRate, z.audioQuiet]"
+        press(DOWN)
+        page.wait_for(lambda: page.js('return !!Module.zarvoni.audioNode'), 10, 'the audio output')
+        if page.js(output)[:2] != ['suspended', 0]:
+            raise Failure('the output made at a press of the pad is not waiting: %r' % page.js(output))
+        gesture = driver.find_element(By.ID, 'guide-title')
+        gesture.click()
+        page.wait_for(lambda: page.js(output)[0] == 'running' and page.js(output)[1] > 0, 10,
+                      'a click to let the output run (%r)' % page.js(output))
+        page.wait_for(lambda: page.js(output) == ['suspended', page.js(output)[1], True], 10,
+                      'the output to stop in a quiet while at the menu')
+        gesture.click()
+        time.sleep(0.5)
+        if page.js(output)[0] != 'suspended':
+            raise Failure('a click undid the stop of the output in a quiet while: %r' % page.js(output))
+        press(B)
+        page.wait_for(lambda: page.js('return !!Module.zarvoni.done'), 60, 'the end of the second run')
+        print('ok: %d presses of a synthetic pad played the settings and the way out; a click let the output '
+              'run that a press had made, and left it stopped in a quiet while' % presses)
+    except (Failure, session.Failure) as e:
         print('FAILED: %s' % e)
         return 1
     finally:

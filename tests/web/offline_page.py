@@ -5,7 +5,7 @@ Serves the web build on 127.0.0.1, opens it once in headless Chromium, waits unt
 worker controls the page, and asks the DevTools protocol for the installability errors (there
 must be none). Then the server stops and the network goes offline (the DevTools protocol's
 network emulation); a reload must still reach the main menu, every file coming from the
-service worker's cache, which is named by the build's content. A build with a changed file
+service worker's cache, which is named by the build's content, the audio worklet's too. A build with a changed file
 must get a cache of another name at the next visit, and the old cache must go.
 
 usage: offline_page.py SITE_DIR WORK_DIR
@@ -24,8 +24,8 @@ import browser_session as session  # noqa: E402  (the server, the browser, the p
 
 WEB_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'apps', 'web')
 # What the build's service worker stores (apps/web/CMakeLists.txt).
-SITE_FILES = ['index.html', 'manifest.webmanifest', 'zarvoni-192.png', 'zarvoni-512.png', 'zarvoni.js', 'zarvoni.wasm',
-              'zarvoni.data']
+SITE_FILES = ['index.html', 'audio-worklet.js', 'manifest.webmanifest', 'zarvoni-192.png', 'zarvoni-512.png',
+              'zarvoni.js', 'zarvoni.wasm', 'zarvoni.data']
 
 
 class Failure(Exception):
@@ -97,6 +97,12 @@ def main():
             wait_for(lambda: at_menu(driver), 60, 'the main menu offline')
         except Failure as e:
             problems.append(str(e))
+        driver.set_script_timeout(10)
+        loaded = driver.execute_async_script("var done = arguments[0]; new AudioContext().audioWorklet.addModule("
+                                             "'audio-worklet.js').then(function() { done(''); }, function(e) { "
+                                             "done(String(e)); })")
+        if loaded:
+            problems.append('offline, the audio worklet does not load: ' + loaded)
         driver.execute_cdp_cmd('Network.emulateNetworkConditions', {'offline': False, 'latency': 0,
                                                                     'downloadThroughput': -1, 'uploadThroughput': -1})
 

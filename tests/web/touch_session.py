@@ -211,7 +211,7 @@ def play(phone):
     phone.wait_for(lambda: phone.js('return !!Module.zarvoni.done'), 60, 'the end of the run')
     final = phone.js("return document.getElementById('final').textContent")
     if 'Ευχαριστώ που χρησιμοποιείτε το Zarvoni.' not in final:
-        raise Failure('no farewell under the canvas:\n' + final)
+        raise Failure('no farewell in the page:\n' + final)
     stored = phone.js("return FS.readFile('/zarvoni/ZARVONI.CFG', {encoding: 'binary'}).length")
     if not stored:
         raise Failure('the settings were not stored')

@@ -1,4 +1,4 @@
-#include "runtime/machine_access.h"
+#include "runtime/pc_access.h"
 
 #include "platform/errors.h"
 #include "platform/pc.h"

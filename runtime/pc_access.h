@@ -1,4 +1,4 @@
-// What BASIC gave the program for reaching the machine itself: PEEK and POKE, INP and OUT,
+// What BASIC gave the program for reaching the PC itself: PEEK and POKE, INP and OUT,
 // CALL INTERRUPT, the clock and the keyboard's count. Code above the runtime reaches the PC only
 // through these and the screen operations.
 #pragma once
