@@ -146,6 +146,8 @@ public:
     int heldMouseButtons() const { return mouse_.heldButtons(); }
     bool mousePointerShown() const { return mouse_.pointer().shown; }
     PointerView mousePointer() const { return mouse_.pointer(); }
+    // Where the pointer drawn at pointer covers the picture of this mode (vga.h).
+    PixelArea pointerArea(PointerView pointer) const { return vga_.pointerArea(pointer); }
     int mouseX() const { return mouse_.x(); }
     int mouseY() const { return mouse_.y(); }
 

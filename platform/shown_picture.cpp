@@ -62,10 +62,10 @@ int cursorCell(const Pc::Cursor& c) {
 
 }  // namespace
 
-ShownPicture::Colours ShownPicture::coloursShown(const Vga& vga) {
+ShownPicture::Colours ShownPicture::coloursShown(const Pc& pc) {
     Colours c{};
-    if (vga.videoMode() == VideoMode::graphics320x200x256) return vga.dac();
-    for (int i = 0; i < 16; ++i) c[static_cast<std::size_t>(i)] = vga.shownColour(i);
+    if (pc.videoMode() == VideoMode::graphics320x200x256) return pc.dac();
+    for (int i = 0; i < 16; ++i) c[static_cast<std::size_t>(i)] = pc.shownColour(i);
     return c;
 }
 
@@ -99,7 +99,7 @@ PixelArea ShownPicture::renderChangedCells(Pc& pc, bool blinkOn, bool cursorOn) 
     PointerView pointer = pc.mousePointer();
     if (!(pointer == shownPointer_)) {
         for (int k = 0; k < 2; ++k) {
-            PixelArea a = pc.vga().pointerArea(k == 0 ? shownPointer_ : pointer);
+            PixelArea a = pc.pointerArea(k == 0 ? shownPointer_ : pointer);
             if (!a.empty()) alsoCells[static_cast<std::size_t>(2 + k)] = a.y / 16 * 80 + a.x / 9;
         }
     }
@@ -128,14 +128,13 @@ PixelArea ShownPicture::renderChangedCells(Pc& pc, bool blinkOn, bool cursorOn) 
 }
 
 PixelArea ShownPicture::renderChangedPlanes(Pc& pc, bool blinkOn, bool cursorOn) {
-    const Vga& vga = pc.vga();
-    const auto bpl = static_cast<std::size_t>(vga.bytesPerLine()), planeBytes = bpl * static_cast<std::size_t>(height_);
+    const auto bpl = static_cast<std::size_t>(pc.bytesPerLine()), planeBytes = bpl * static_cast<std::size_t>(height_);
     PixelArea changed{};
     for (int y = 0; y < height_; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * bpl;
         int first = static_cast<int>(bpl), last = -1;
         for (int p = 0; p < 4; ++p) {
-            const std::uint8_t* now = vga.planes(p) + at;
+            const std::uint8_t* now = pc.planes(p) + at;
             const std::uint8_t* was = shownPlanes_.data() + static_cast<std::size_t>(p) * planeBytes + at;
             if (sameBytes(now, was, bpl)) continue;
             int f = 0, l = static_cast<int>(bpl) - 1;
@@ -147,33 +146,31 @@ PixelArea ShownPicture::renderChangedPlanes(Pc& pc, bool blinkOn, bool cursorOn)
         if (last >= first) changed = changed.joined({first * 8, y, (last - first + 1) * 8, 1});
     }
     PointerView pointer = pc.mousePointer();
-    if (!(pointer == shownPointer_)) changed = changed.joined(vga.pointerArea(shownPointer_)).joined(vga.pointerArea(pointer));
+    if (!(pointer == shownPointer_)) changed = changed.joined(pc.pointerArea(shownPointer_)).joined(pc.pointerArea(pointer));
     if (!changed.empty()) pc.renderArea(rgb_, changed, blinkOn, cursorOn);
     return changed;
 }
 
-void ShownPicture::keepScreen(const Pc& pc) {
-    const Vga& vga = pc.vga();
-    shownColours_ = coloursShown(vga);
+void ShownPicture::keepScreen(Pc& pc) {
+    shownColours_ = coloursShown(pc);
     shownPointer_ = pc.mousePointer();
     if (shownMode_ == VideoMode::text80x25) {
-        std::copy_n(vga.textMemory(), shownText_.size(), shownText_.begin());
+        std::copy_n(pc.textMemory(), shownText_.size(), shownText_.begin());
         return;
     }
     if (shownMode_ == VideoMode::graphics320x200x256) return;  // rendered whole at every change
-    const auto planeBytes = static_cast<std::size_t>(vga.bytesPerLine()) * static_cast<std::size_t>(vga.pixelHeight());
+    const auto planeBytes = static_cast<std::size_t>(pc.bytesPerLine()) * static_cast<std::size_t>(pc.pixelHeight());
     shownPlanes_.resize(planeBytes * 4);
     for (int p = 0; p < 4; ++p)
-        std::copy_n(vga.planes(p), planeBytes, shownPlanes_.begin() + static_cast<std::ptrdiff_t>(planeBytes * static_cast<std::size_t>(p)));
+        std::copy_n(pc.planes(p), planeBytes, shownPlanes_.begin() + static_cast<std::ptrdiff_t>(planeBytes * static_cast<std::size_t>(p)));
 }
 
 bool ShownPicture::refresh(Pc& pc, double now_s) {
     if (!stale(pc, now_s)) return false;
     Phases p = phasesAt(now_s);
-    const Vga& vga = pc.vga();
     const VideoMode mode = pc.videoMode();
-    bool whole = !shownOnce_ || mode != shownMode_ || vga.pixelWidth() != width_ || vga.pixelHeight() != height_ ||
-                 mode == VideoMode::graphics320x200x256 || coloursShown(vga) != shownColours_;
+    bool whole = !shownOnce_ || mode != shownMode_ || pc.pixelWidth() != width_ || pc.pixelHeight() != height_ ||
+                 mode == VideoMode::graphics320x200x256 || coloursShown(pc) != shownColours_;
     // kept on purpose: NOT-BUGS.md, «The page sleeps to the end of a timed wait»
     if (whole) renderWhole(pc, p.blinkOn, p.cursorOn);
     else if (mode == VideoMode::text80x25) changed_ = renderChangedCells(pc, p.blinkOn, p.cursorOn);

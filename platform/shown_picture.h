@@ -38,11 +38,11 @@ public:
 
 private:
     using Colours = std::array<Rgb6, 256>;
-    static Colours coloursShown(const Vga& vga);
+    static Colours coloursShown(const Pc& pc);
     void renderWhole(Pc& pc, bool blinkOn, bool cursorOn);
     PixelArea renderChangedCells(Pc& pc, bool blinkOn, bool cursorOn);
     PixelArea renderChangedPlanes(Pc& pc, bool blinkOn, bool cursorOn);
-    void keepScreen(const Pc& pc);
+    void keepScreen(Pc& pc);
 
     std::vector<std::uint8_t> rgb_;
     int width_ = 0, height_ = 0;

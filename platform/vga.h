@@ -73,7 +73,6 @@ public:
     std::uint8_t* textMemory() { return memory_.at(isMonochrome(adapter_) ? kMonoTextBase : kTextBase); }
     const std::uint8_t* textMemory() const { return const_cast<Vga*>(this)->textMemory(); }
     std::uint8_t* planes(int plane) { return planes_[static_cast<std::size_t>(plane)]; }
-    const std::uint8_t* planes(int plane) const { return planes_[static_cast<std::size_t>(plane)]; }
 
     // The A0000 window: a read loads the latches; a write obeys map mask and bit mask.
     std::uint8_t readWindow(std::uint32_t offset);

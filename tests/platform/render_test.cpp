@@ -211,7 +211,7 @@ TEST_F(RenderTest, ShownPictureRefreshedByItsChangesEqualsOneRenderedWhole) {
         {"a cell starts blinking", text, [&] { machine.textMemory()[(5 * 80 + 5) * 2 + 1] |= 0x80; }, 16.5 * frame},
         {"a cell stops blinking in the off phase", [&] { fillText(); machine.textMemory()[(9 * 80 + 9) * 2 + 1] |= 0x80; },
          [&] { machine.textMemory()[(9 * 80 + 9) * 2 + 1] &= 0x7F; }, 16.5 * frame},
-        {"a palette register in text", text, [&] { machine.vga().setPaletteRegister(1, 0x3C); }, 0.5 * frame},
+        {"a palette register in text", text, [&] { machine.setPaletteRegister(1, 0x3C); }, 0.5 * frame},
         {"a colour of the DAC in text", text, [&] { machine.setDac(0x3E, {10, 20, 30}); }, 0.5 * frame},
         {"the text scrolls up a row", text,
          [&] {
