@@ -23,6 +23,7 @@ struct SpriteSlot {
     std::int16_t x = 0, y = 0;
     std::int16_t right = 0;
 };
+// clang-format off
 inline constexpr std::array<SpriteSlot, 17> spriteSlots = {{
     //  file    drawn at    captured to x
     {".o10", 1, 1, 32},      // reel symbol 1
@@ -44,6 +45,7 @@ inline constexpr std::array<SpriteSlot, 17> spriteSlots = {{
     {".o16", 199, 34, 226},  // gamble lamp, 28 wide
     {".o17", 232, 34, 258},  // gamble lamp, 27 wide
 }};
+// clang-format on
 
 // The greeting over the title picture: our own line at row 28, column 13, then the
 // original's at row 29, column 18.

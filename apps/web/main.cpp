@@ -29,8 +29,10 @@ constexpr const char* kRecordingPath = "/session.txt";
 
 WebBackend* pageBackend = nullptr;
 
+// clang-format off: the bodies are the page's JavaScript
 EM_JS(void, web_save_disk, (), { Module.zarvoni.saveDisk(); });
 EM_JS(void, web_finished, (int code, const char* screen), { Module.zarvoni.finished(code, UTF8ToString(screen)); });
+// clang-format on
 
 }  // namespace
 

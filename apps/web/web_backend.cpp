@@ -18,6 +18,7 @@ namespace {
 // How the program waits, for the page: a key wait is the program idle at a prompt.
 enum SleepKind : int { kYield = 0, kKeyWait = 1, kTimedWait = 2 };
 
+// clang-format off: the bodies are the page's JavaScript
 // Asyncify unwinds the program here and resumes it from a timer, or sooner when input or
 // the audio calls the page's wake-up. 0 ms yields once to the browser's event loop, without
 // the clamping that browsers apply to short timers.
@@ -80,6 +81,7 @@ EM_JS(void, web_record, (double t_s, int ascii, int scan, int unicode), {
 });
 
 EM_JS(void, web_toggle_full_screen, (), { Module.zarvoni.toggleFullScreen(); });
+// clang-format on
 
 // Keys that type no text: the page's name for each (KeyboardEvent.key), the PC's name for it
 // (platform/named_keys.h). The keypad without Num Lock already gives the cursor block's names.

@@ -36,11 +36,11 @@ TEST(HeadlessDriver, AdapterOtherThanVgaEndsWithBothLinesAndExitCodeZero) {
 // Every bad option or step ends the run at once with one line naming it, and exit code 2:
 // none aborts, and none makes a run that never ends.
 TEST(HeadlessDriver, BadOptionsAndStepsEndWithOneLineNamingThemAndExitCodeTwo) {
+    // clang-format off
     struct Case {
         std::string script;
         std::vector<std::string> args;
         std::string named;
-    // clang-format off
     } cases[] = {
         {"key enter\nfrobnicate\n", {}, "script line 2: unknown step 'frobnicate'"},
         {"idle\nwait inf\n", {}, "script line 2: wait needs seconds"},

@@ -180,10 +180,10 @@ TEST(LoadConfiguration, WrongVersionTagEndsWithExitCodeThree) {
 }
 
 TEST(LoadConfiguration, LinesLongerThanTheirLimitsAreRefusedAsTampered) {
+    // clang-format off
     struct Case {
         const char* lines;
         bool refused;
-    // clang-format off
     } cases[] = {
         {" 1234567 \r\n 800 \r\n 70 \r\n 70 ", false},   // 9 characters: the limit of line 2
         {" 12345678 \r\n 800 \r\n 70 \r\n 70 ", true},   // 10

@@ -127,6 +127,7 @@ TEST(NotBugs, TheCheckFindsEachKindOfDisagreement) {
         std::vector<SourceFile> files;
         std::vector<std::string> expected;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"each entry marked in a file it names, a folder's file too",
          {{"runtime/adapter.cpp", "int a;\n" + waits}, {"ui/gen.cpp", keys}},
@@ -141,6 +142,7 @@ TEST(NotBugs, TheCheckFindsEachKindOfDisagreement) {
          {{"runtime/adapter.cpp", waits}, {"ui/x.cpp", keys}, {"dist/a.sh.in", "# kept on purpose: NOT-BUGS.md, «Gone»\n"}},
          {"dist/a.sh.in:1: no entry «Gone»"}},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(problems(notBugs, c.files), c.expected) << c.what;
 }
 

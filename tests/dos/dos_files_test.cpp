@@ -233,11 +233,11 @@ TEST_F(DosFiles, FileOpenedElsewhereWithDenyReadIsReportedAbsent) {
 // ---- hardware-class failures ---------------------------------------------------------------
 
 TEST_F(DosFiles, HardwareErrorsBecomeCriticalErrorCodes) {
+    // clang-format off
     struct Case {
         int errnoValue;
         bool reading, writing;
         std::int16_t code;
-    // clang-format off
     } cases[] = {
         {EROFS, false, true, dosError::writeProtected},  {ENXIO, false, false, dosError::unknownUnit},
         {ENODEV, false, false, dosError::unknownUnit},   {ENOMEDIUM, false, false, dosError::driveNotReady},
@@ -440,10 +440,10 @@ TEST_F(DosFiles, ReplacementNeverWritesThroughALinkNorIntoAnythingButAFile) {
         struct stat st {};
         return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
     };
+    // clang-format off
     struct Case {
         const char* what;
         Kind kind;
-    // clang-format off
     } cases[] = {
         {"a file elsewhere", Kind::file},    {"a FIFO", Kind::fifo},        {"a device node", Kind::device},
         {"a directory", Kind::directory},    {"nothing (dangling)", Kind::missing},

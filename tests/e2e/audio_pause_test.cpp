@@ -17,13 +17,13 @@ TEST(AudioPause, PausesAfterAQuietSpellAndResumesForTheNextTone) {
     enum Step { check, queue };
     const struct Case {
         std::string name;
+        // clang-format off
         struct Action {
             Step step;
             std::int64_t sample;  // rendered (check) or the tone's end (queue)
             bool expected;        // pause now (check) or resume now (queue)
         } actions[6];
         int count;
-    // clang-format off
     } cases[] = {
         {"quiet from the start", {{check, kQuiet - 1, false}, {check, kQuiet, true}, {check, kQuiet + 5000, false}}, 3},
         {"a tone while running needs no resume",

@@ -60,10 +60,10 @@ TEST(CommandLine, TheLanguageIsGreekUnlessAskedAndTheLastOneWins) {
 }
 
 TEST(CommandLine, ABadOptionOrValueIsRefusedInOneLineNamingIt) {
+    // clang-format off
     const struct {
         std::vector<std::string_view> args;
         const char* error;
-    // clang-format off
     } cases[] = {
         {{"--foo"}, "zarvoni: unknown option '--foo' (try 'zarvoni --help')"},
         {{"-x"}, "zarvoni: unknown option '-x' (try 'zarvoni --help')"},

@@ -114,10 +114,10 @@ TEST(SharpScaler, AScreenshotIsTheScreenAtFourToThree) {
 }
 
 TEST(SharpScaler, ARedrawnRectangleGivesTheSamePictureAsAFullRedraw) {
+    // clang-format off
     const struct {
         int sw, sh, tw, th;
         int x0, y0, x1, y1;  // the changed source rectangle
-    // clang-format off
     } cases[] = {
         {720, 400, 960, 720, 369, 208, 378, 224},  // a blinking cursor's cell
         {720, 400, 1920, 1080, 0, 0, 1, 1},        // the first pixel

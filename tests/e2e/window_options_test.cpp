@@ -210,11 +210,11 @@ TEST(WindowOptions, AWindowOpensWhereAllOfItCanBeSeen) {
     // 1280 × 1024 with a panel of 30 at the bottom, and a second display right of it.
     const std::vector<DisplayArea> two = {{{0, 0, 1280, 1024}, {0, 0, 1280, 994}},
                                           {{1280, 0, 1920, 1080}, {1280, 0, 1920, 1080}}};
+    // clang-format off
     const struct {
         int width, height;
         std::optional<int> x, y;
         Rect placed;  // x, y of -1: centred
-    // clang-format off
     } cases[] = {
         {1280, 960, 321, 273, {0, 34, 1280, 960}},       // a default run's place, then --scale 2
         {960, 720, 100, 50, {100, 50, 960, 720}},         // fits: kept

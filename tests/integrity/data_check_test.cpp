@@ -79,11 +79,11 @@ TEST_F(DataCheck, ShippedFilesPassWithOkAndAnEmptyLine) {
 }
 
 TEST_F(DataCheck, DamageFailsWithExitCodeThree) {
+    // clang-format off
     struct Case {
         const char* name;
         std::function<void()> damage;
         bool passes;
-    // clang-format off
     } cases[] = {
         {"two icons swapped",
          [&] {

@@ -236,11 +236,11 @@ TEST_F(SelfCheck, FileOf128BytesSumsToZero) {
 }
 
 TEST_F(SelfCheck, MissingShortOrUnreadableFileTakesTheNotFoundPath) {
+    // clang-format off
     struct Case {
         const char* name;
         std::function<std::string()> prepare;  // the program path
         bool logStarted;                       // "Αυτοέλενχος ιου..." came first
-    // clang-format off
     } cases[] = {
         {"missing", [&] { return dir.file("gone"); }, false},
         {"127 bytes", [&] { return install(std::string(127, 'x')); }, true},

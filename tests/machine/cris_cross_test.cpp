@@ -108,12 +108,12 @@ TEST_F(CrisCrossRules, PairsAndTriplesPayByTheTable) {
 }
 
 TEST_F(CrisCrossRules, SymbolTenPaysByKAndTheTripleLessFourTimesThePairsK) {
+    // clang-format off
     struct Case {
         LowerView view;
         std::vector<int> ks;
         double amount;
         std::int16_t pairDraw10;
-    // clang-format off
     } cases[] = {
         {{{{10, 1, 2}, {3, 10, 6}, {7, 8, 9}}}, {5}, 20, 5},                  // pair: 4 × 5
         {{{{10, 1, 2}, {3, 10, 6}, {7, 10, 9}}}, {5, 7}, 20 + 56 - 20, 5},    // triple: 8 × 7 − 4 × 5

@@ -28,10 +28,10 @@ TEST(GambleRules, WinningPairOneIsLamps1And3AndPairTwoIsLamps2And4) {
 }
 
 TEST(GambleRules, OnlyEnterOnAWinningLampAboveThe35PercentDrawPushesTheLight) {
+    // clang-format off
     struct Case {
         double r;
         bool winning, enter, pushes;
-    // clang-format off
     } cases[] = {
         {0.0, true, true, false},   {0.35, true, true, false},  {0.3501, true, true, true},
         {0.99, true, true, true},   {0.99, true, false, false}, {0.99, false, true, false},

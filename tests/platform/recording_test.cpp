@@ -243,6 +243,7 @@ TEST(Recording, ARecordingTwoReplaysWithItsDecimalCodes) {
     const std::string current = "\nrecording " + std::to_string(kRecordingVersion) + "\n";
     ASSERT_NE(recording.find(current), std::string::npos) << recording;
     ASSERT_NE(recording.find(" text n\n"), std::string::npos) << recording;  // "no" to the quit question
+    // clang-format off
     struct Case {
         int version;
         const char* n;
@@ -253,6 +254,7 @@ TEST(Recording, ARecordingTwoReplaysWithItsDecimalCodes) {
         {3, "U+006E", 0},
         {3, "U+0110", 1},  // Đ, which the question does not take
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::string changed = recording;
         changed.replace(changed.find(current), current.size(), "\nrecording " + std::to_string(c.version) + "\n");

@@ -188,6 +188,7 @@ TEST_F(RenderTest, ShownPictureRefreshedByItsChangesEqualsOneRenderedWhole) {
     };
     const auto text = [&] { fillText(); };
     const auto vga = [&] { fillPlanes(ScreenMode::graphics640x480); };
+    // clang-format off
     const Case cases[] = {
         {"a text cell", text, [&] { machine.textMemory()[(3 * 80 + 79) * 2] = 'Q'; }, 0.5 * frame, 9 * 16},
         {"an attribute", text, [&] { machine.textMemory()[(24 * 80) * 2 + 1] = 0x70; }, 0.5 * frame},
@@ -246,6 +247,7 @@ TEST_F(RenderTest, ShownPictureRefreshedByItsChangesEqualsOneRenderedWhole) {
         {"text to graphics", text, [&] { setScreenMode(ScreenMode::graphics640x480); }, 0.5 * frame},
         {"graphics to text", vga, [&] { fillText(); }, 0.5 * frame},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.screen();

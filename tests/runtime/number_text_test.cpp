@@ -5,10 +5,10 @@
 using namespace zarvoni;
 
 TEST(TextToNumber, ReadsTheNumberTheTextStartsWith) {
+    // clang-format off
     struct Case {
         const char* text;
         double value;
-    // clang-format off
     } cases[] = {
         {" 100 ", 100},      {"-5 ", -5},        {"+7", 7},         {"", 0},
         {"abc", 0},          {"12abc", 12},      {"1 2 3", 123},    {"\t 4\n2", 42},
