@@ -29,7 +29,8 @@ constexpr const char* kRecordingPath = "/session.txt";
 
 WebBackend* pageBackend = nullptr;
 
-// clang-format off: the bodies are the page's JavaScript
+// The bodies are the page's JavaScript, which clang-format would lay out as C++.
+// clang-format off
 EM_JS(void, web_save_disk, (), { Module.zarvoni.saveDisk(); });
 EM_JS(void, web_finished, (int code, const char* screen), { Module.zarvoni.finished(code, UTF8ToString(screen)); });
 // clang-format on

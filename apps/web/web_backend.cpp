@@ -18,7 +18,8 @@ namespace {
 // How the program waits, for the page: a key wait is the program idle at a prompt.
 enum SleepKind : int { kYield = 0, kKeyWait = 1, kTimedWait = 2 };
 
-// clang-format off: the bodies are the page's JavaScript
+// The bodies are the page's JavaScript, which clang-format would lay out as C++.
+// clang-format off
 // Asyncify unwinds the program here and resumes it from a timer, or sooner when input or
 // the audio calls the page's wake-up. 0 ms yields once to the browser's event loop, without
 // the clamping that browsers apply to short timers.
