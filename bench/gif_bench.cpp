@@ -45,7 +45,8 @@ static void BM_GiflibDecodeTitle(benchmark::State& st) {
         }
         const SavedImage& image = gif->SavedImages[0];
         std::memcpy(pixels.data(), image.RasterBits,
-                    std::min<std::size_t>(pixels.size(), static_cast<std::size_t>(image.ImageDesc.Width * image.ImageDesc.Height)));
+                    std::min<std::size_t>(pixels.size(),
+                                          static_cast<std::size_t>(image.ImageDesc.Width * image.ImageDesc.Height)));
         DGifCloseFile(gif, &error);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();

@@ -28,7 +28,9 @@ static void BM_CopySpriteBytes(benchmark::State& st) {
     std::vector<std::uint8_t> src(516, 0x5A), dst(640 * 480 / 2);
     for (auto _ : st) {
         for (int row = 0; row < 32; ++row)
-            for (int p = 0; p < 4; ++p) std::memcpy(&dst[static_cast<std::size_t>(p * 38400 + row * 80)], &src[4 + static_cast<std::size_t>((row * 4 + p) * 4)], 4);
+            for (int p = 0; p < 4; ++p)
+                std::memcpy(&dst[static_cast<std::size_t>(p * 38400 + row * 80)],
+                            &src[4 + static_cast<std::size_t>((row * 4 + p) * 4)], 4);
         benchmark::ClobberMemory();
     }
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * 516);

@@ -35,7 +35,8 @@ static void BM_RenderGraphics640x480(benchmark::State& st) {
     setScreenMode(ScreenMode::graphics640x480);
     // Every byte of every plane different, so no colour run makes the work easier.
     for (int p = 0; p < 4; ++p)
-        for (int i = 0; i < 80 * 480; ++i) h.machine.planes(p)[i] = static_cast<std::uint8_t>(i * (37 + p * 16) + p * 101);
+        for (int i = 0; i < 80 * 480; ++i)
+            h.machine.planes(p)[i] = static_cast<std::uint8_t>(i * (37 + p * 16) + p * 101);
     renderFrames(st, h.machine);
 }
 BENCHMARK(BM_RenderGraphics640x480)->Unit(benchmark::kMicrosecond);
@@ -57,7 +58,8 @@ static void BM_RefreshGraphicsLamp(benchmark::State& st) {
     zarvoni::testing::HeadlessPc h;
     setScreenMode(ScreenMode::graphics640x480);
     for (int p = 0; p < 4; ++p)
-        for (int i = 0; i < 80 * 480; ++i) h.machine.planes(p)[i] = static_cast<std::uint8_t>(i * (37 + p * 16) + p * 101);
+        for (int i = 0; i < 80 * 480; ++i)
+            h.machine.planes(p)[i] = static_cast<std::uint8_t>(i * (37 + p * 16) + p * 101);
     ShownPicture shown;
     shown.refresh(h.machine, 0.0);
     for (auto _ : st) {

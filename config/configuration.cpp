@@ -111,13 +111,10 @@ void loadConfiguration(Settings& values, const std::string& programDir) {
     Settings loaded = values;
     switch (readConfiguration([&file] { return file.readLine(); }, loaded)) {
         case ConfigurationVerdict::wrongVersion:
-            refuse(std::string(text(Text::configWrongVersion)) + shownDirectory(programDir) + "ZARVONI" +
-                       ".CFG'",
+            refuse(std::string(text(Text::configWrongVersion)) + shownDirectory(programDir) + "ZARVONI" + ".CFG'",
                    text(Text::configDeleteIt));
-        case ConfigurationVerdict::tampered:
-            refuse(text(Text::configTampered));
-        case ConfigurationVerdict::ok:
-            break;
+        case ConfigurationVerdict::tampered: refuse(text(Text::configTampered));
+        case ConfigurationVerdict::ok: break;
     }
     values = loaded;
     printText("Ok.", true);

@@ -106,7 +106,8 @@ void runSettingsDialog(const std::string& programDir) {
     current.upperSpinLimit = textToInt16(texts[3]).value_or(0);
 
     if (showMessageBox(text(Text::saveSettingsQuestion), {10, 10, 13, 70},
-                       {text(Text::yesButton), text(Text::noButton), ""}, {colour::lightGrey, colour::blue, colour::white}) == 1)
+                       {text(Text::yesButton), text(Text::noButton), ""},
+                       {colour::lightGrey, colour::blue, colour::white}) == 1)
         writeConfiguration(programDir, current);
 
     restoreTextRect(7, 10, under);

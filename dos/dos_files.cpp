@@ -200,23 +200,23 @@ bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 int runtimeCodeFromErrno(int e) {
     switch (e) {
-    case ENOENT: return errorCode::fileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return errorCode::pathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY: return errorCode::permissionDenied;
-    case ENOSPC:
-    case EDQUOT: return errorCode::diskFull;
-    case ENOMEM: return errorCode::outOfMemory;
-    case EISDIR: return errorCode::pathFileAccess;
-    default: break;
+        case ENOENT: return errorCode::fileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return errorCode::pathNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY: return errorCode::permissionDenied;
+        case ENOSPC:
+        case EDQUOT: return errorCode::diskFull;
+        case ENOMEM: return errorCode::outOfMemory;
+        case EISDIR: return errorCode::pathFileAccess;
+        default: break;
     }
     std::int16_t dos = dosErrorFromErrno(e);
     return dos >= dosError::writeProtected && dos <= dosError::generalFailure ? errorCode::deviceIo
-                                                                               : errorCode::pathFileAccess;
+                                                                              : errorCode::pathFileAccess;
 }
 
 [[noreturn]] void throwFileError(int e, const std::string& what, const std::string& path) {
@@ -231,7 +231,8 @@ ssize_t readUpTo(int fd, char* p, std::size_t n, off_t at = -1) {
     }
     std::size_t done = 0;
     while (done < n) {
-        ssize_t r = at < 0 ? read(fd, p + done, n - done) : pread(fd, p + done, n - done, at + static_cast<off_t>(done));
+        ssize_t r =
+            at < 0 ? read(fd, p + done, n - done) : pread(fd, p + done, n - done, at + static_cast<off_t>(done));
         if (r < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -304,37 +305,37 @@ bool fileIsAbsent(std::string_view name) {
 
 std::int16_t dosErrorFromErrno(int e, bool reading, bool writing) {
     switch (e) {
-    case 0: return dosError::none;
-    case ENOENT: return dosError::fileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return dosError::pathNotFound;
-    case EMFILE:
-    case ENFILE: return dosError::tooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ETXTBSY:
-    case EEXIST: return dosError::accessDenied;
-    case EBADF: return dosError::invalidHandle;
-    case ENOMEM: return dosError::insufficientMemory;
-    case EINVAL: return dosError::invalidFunction;
-    case EAGAIN: return dosError::lockViolation;
-    case ENOSPC:
-    case EDQUOT: return dosError::diskFull;
-    // kept on purpose: NOT-BUGS.md, «Sharing modes by advisory locks; system errors as DOS codes»
-    // The hardware class: what DOS would have passed to its critical-error handler.
-    case EROFS: return dosError::writeProtected;
-    case ENXIO:
-    case ENODEV: return dosError::unknownUnit;
-    case ENOMEDIUM:
-    case ETIMEDOUT: return dosError::driveNotReady;
-    case EBADMSG:
-    case EUCLEAN: return dosError::dataError;
-    case ESPIPE: return dosError::seekError;
-    case EMEDIUMTYPE: return dosError::unknownMedia;
-    case EIO: return reading ? dosError::readFault : writing ? dosError::writeFault : dosError::generalFailure;
-    default: return dosError::generalFailure;  // unknown trouble below us: never a prompt
+        case 0: return dosError::none;
+        case ENOENT: return dosError::fileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return dosError::pathNotFound;
+        case EMFILE:
+        case ENFILE: return dosError::tooManyOpenFiles;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case ETXTBSY:
+        case EEXIST: return dosError::accessDenied;
+        case EBADF: return dosError::invalidHandle;
+        case ENOMEM: return dosError::insufficientMemory;
+        case EINVAL: return dosError::invalidFunction;
+        case EAGAIN: return dosError::lockViolation;
+        case ENOSPC:
+        case EDQUOT: return dosError::diskFull;
+        // kept on purpose: NOT-BUGS.md, «Sharing modes by advisory locks; system errors as DOS codes»
+        // The hardware class: what DOS would have passed to its critical-error handler.
+        case EROFS: return dosError::writeProtected;
+        case ENXIO:
+        case ENODEV: return dosError::unknownUnit;
+        case ENOMEDIUM:
+        case ETIMEDOUT: return dosError::driveNotReady;
+        case EBADMSG:
+        case EUCLEAN: return dosError::dataError;
+        case ESPIPE: return dosError::seekError;
+        case EMEDIUMTYPE: return dosError::unknownMedia;
+        case EIO: return reading ? dosError::readFault : writing ? dosError::writeFault : dosError::generalFailure;
+        default: return dosError::generalFailure;  // unknown trouble below us: never a prompt
     }
 }
 
@@ -414,7 +415,6 @@ void injectFileFault(FileOperation operation, int errnoValue) {
     pendingFaults()[static_cast<std::size_t>(operation)] = errnoValue;
 }
 
-
 // ---- line reader -------------------------------------------------------------------------
 
 struct LineReader::Impl {
@@ -456,8 +456,7 @@ LineReader::~LineReader() {
 }
 
 std::string LineReader::readLine() {
-    if (!impl_->fill())
-        throw RuntimeError(errorCode::inputPastEnd, "input past the end of " + impl_->path);
+    if (!impl_->fill()) throw RuntimeError(errorCode::inputPastEnd, "input past the end of " + impl_->path);
     std::string line;
     while (impl_->fill()) {
         char c = impl_->buffer[impl_->pos++];
@@ -577,7 +576,8 @@ std::string temporaryName(const std::string& dir, const std::string& base) {
 }
 
 bool sameFile(int fd, const std::string& path) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     return fstat(fd, &a) == 0 && lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -659,7 +659,8 @@ void replaceFileAtomically(std::string_view name, std::string_view contents) {
     const std::string base = path.substr(path.find_last_of('/') + 1);
     Temporary temp(dir, base);
     if (temp.fd() < 0) throwFileError(errno, "cannot create a file beside", path);
-    if (!writeEveryByte(temp.fd(), contents.data(), contents.size())) throwFileError(errno, "cannot write a new copy of", path);
+    if (!writeEveryByte(temp.fd(), contents.data(), contents.size()))
+        throwFileError(errno, "cannot write a new copy of", path);
     // The owner first: a change of owner clears the set-user-ID and set-group-ID bits.
     // kept on purpose: NOT-BUGS.md, «A replaced file keeps its mode exactly, set-group-ID and set-user-ID bits included»
     if (entry.keepsMode && (entry.old.st_uid != geteuid() || entry.old.st_gid != getegid()))
@@ -691,7 +692,8 @@ void removeStaleTemporaries(std::string_view name) {
         // kept on purpose: NOT-BUGS.md, «No temporary copy outlives its writer for long»
         int fd = openat(dirFd, e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) continue;
-        struct stat st {}, now {};
+        struct stat st {
+        }, now{};
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             fstatat(dirFd, e->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
             now.st_ino == st.st_ino)

@@ -9,7 +9,7 @@ std::string overridePath;
 std::string shownDirectory;
 std::function<void()> replacedHook;
 constexpr const char* kNowhere = ".outside-the-replay";
-}
+}  // namespace
 
 std::string runningProgramPath() {
     if (!overridePath.empty()) return overridePath;

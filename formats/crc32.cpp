@@ -77,10 +77,10 @@ inline std::uint32_t load32(const unsigned char* p) {
 // index their tables straight from memory.
 inline std::uint32_t slice16(std::uint32_t crc, const unsigned char* p) {
     const std::uint32_t a = load32(p) ^ crc;
-    return tables[15][a & 0xFF] ^ tables[14][(a >> 8) & 0xFF] ^ tables[13][(a >> 16) & 0xFF] ^
-           tables[12][a >> 24] ^ tables[11][p[4]] ^ tables[10][p[5]] ^ tables[9][p[6]] ^ tables[8][p[7]] ^
-           tables[7][p[8]] ^ tables[6][p[9]] ^ tables[5][p[10]] ^ tables[4][p[11]] ^ tables[3][p[12]] ^
-           tables[2][p[13]] ^ tables[1][p[14]] ^ tables[0][p[15]];
+    return tables[15][a & 0xFF] ^ tables[14][(a >> 8) & 0xFF] ^ tables[13][(a >> 16) & 0xFF] ^ tables[12][a >> 24] ^
+           tables[11][p[4]] ^ tables[10][p[5]] ^ tables[9][p[6]] ^ tables[8][p[7]] ^ tables[7][p[8]] ^ tables[6][p[9]] ^
+           tables[5][p[10]] ^ tables[4][p[11]] ^ tables[3][p[12]] ^ tables[2][p[13]] ^ tables[1][p[14]] ^
+           tables[0][p[15]];
 }
 
 std::uint32_t bytewise(std::uint32_t crc, const unsigned char* p, std::size_t n) {
@@ -119,7 +119,9 @@ std::uint32_t advanceByTables(std::uint32_t crc, const unsigned char* p, std::si
 // H its first eight bytes. Moved d bits further on, it is congruent to H·(x^(d+64) mod P) +
 // L·(x^d mod P), which is 95 bits long and so fits in the block found d bits on. The
 // multiplication of two reflected values comes out one bit over, hence the powers less one.
-constexpr std::uint64_t foldConstant(std::uint64_t power) { return static_cast<std::uint64_t>(xPowerModP(power - 1)) << 32; }
+constexpr std::uint64_t foldConstant(std::uint64_t power) {
+    return static_cast<std::uint64_t>(xPowerModP(power - 1)) << 32;
+}
 
 __attribute__((target("pclmul"))) inline __m128i foldForward(__m128i block, __m128i constants) {
     return _mm_xor_si128(_mm_clmulepi64_si128(block, constants, 0x00), _mm_clmulepi64_si128(block, constants, 0x11));
@@ -134,8 +136,10 @@ __attribute__((target("pclmul"))) inline __m128i load128(const unsigned char* p)
 // that came before) goes through the tables with the final bytes.
 __attribute__((target("pclmul"))) std::uint32_t advanceCarryless(std::uint32_t crc, const unsigned char* p,
                                                                  std::size_t n) {
-    const __m128i by512 = _mm_set_epi64x(static_cast<long long>(foldConstant(512)), static_cast<long long>(foldConstant(576)));
-    const __m128i by128 = _mm_set_epi64x(static_cast<long long>(foldConstant(128)), static_cast<long long>(foldConstant(192)));
+    const __m128i by512 =
+        _mm_set_epi64x(static_cast<long long>(foldConstant(512)), static_cast<long long>(foldConstant(576)));
+    const __m128i by128 =
+        _mm_set_epi64x(static_cast<long long>(foldConstant(128)), static_cast<long long>(foldConstant(192)));
     __m128i a0 = _mm_xor_si128(load128(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
     __m128i a1 = load128(p + 16), a2 = load128(p + 32), a3 = load128(p + 48);
     for (p += 64, n -= 64; n >= 64; p += 64, n -= 64) {

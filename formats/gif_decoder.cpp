@@ -31,7 +31,9 @@ void setBitMask(std::uint8_t bits) {
 }
 
 // A segment offset wraps at 64 KB; so does every address the row writers form.
-std::uint32_t videoAddress(std::int32_t offset) { return kVideoSegment + (static_cast<std::uint32_t>(offset) & 0xFFFF); }
+std::uint32_t videoAddress(std::int32_t offset) {
+    return kVideoSegment + (static_cast<std::uint32_t>(offset) & 0xFFFF);
+}
 
 struct RowWriterSetting {
     RowLayout layout = RowLayout::linear256;
@@ -67,7 +69,8 @@ std::array<std::uint8_t, 4> planeBytes(const std::uint16_t* pixels, int firstBit
     std::array<std::uint8_t, 4> planes{};
     for (int i = 0; i < n; ++i) {
         const unsigned v = pixels[i] & 15u, shift = static_cast<unsigned>(firstBit - i);
-        for (std::size_t p = 0; p < 4; ++p) planes[p] = static_cast<std::uint8_t>(planes[p] | (((v >> p) & 1u) << shift));
+        for (std::size_t p = 0; p < 4; ++p)
+            planes[p] = static_cast<std::uint8_t>(planes[p] | (((v >> p) & 1u) << shift));
     }
     return planes;
 }
@@ -187,8 +190,8 @@ void widen(const std::uint8_t* __restrict from, std::uint16_t* __restrict to, in
     for (int i = 0; i < n; ++i) to[i] = from[i];
 }
 
-constexpr int kTableSize = 4097;   // codes 0 to 4,096
-constexpr int kMaxCodes = 4096;    // a 12-bit code names at most entry 4,095
+constexpr int kTableSize = 4097;  // codes 0 to 4,096
+constexpr int kMaxCodes = 4096;   // a 12-bit code names at most entry 4,095
 // A string grows by one pixel an entry, so 4,096 entries hold none longer than this, with
 // the one pixel a code not yet in the table adds.
 // kept on purpose: NOT-BUGS.md, «The GIF decoder never writes past its buffers»
@@ -463,7 +466,8 @@ bool decodePixels(Decoder& d, GifInput& in, int minimumCodeSize, int bitsPerPixe
             const bool chained = nextFree > pixelMask;
             e.length = static_cast<std::uint16_t>(chained ? d.table[oldCode].length + 1 : 1);
             // The old string and this one's first pixel came out one after the other.
-            e.run = chained && oldStart != Decoder::kNoRun && put->start != Decoder::kNoRun ? oldStart : Decoder::kNoRun;
+            e.run =
+                chained && oldStart != Decoder::kNoRun && put->start != Decoder::kNoRun ? oldStart : Decoder::kNoRun;
             ++nextFree;
             if (nextFree >= codeLimit && codeSize < kMaxCodeSize) {
                 ++codeSize;
@@ -522,7 +526,8 @@ void loadPalette(std::span<const std::uint8_t> colourTable, int count, bool useD
     if (useDac) {
         outPort(vga_port::dacReadIndex, 0);
         outPort(vga_port::dacWriteIndex, 0);
-        for (int i = 0; i < 3 * count; ++i) outPort(vga_port::dacData, static_cast<std::uint8_t>(colourTable[static_cast<std::size_t>(i)] >> 2));
+        for (int i = 0; i < 3 * count; ++i)
+            outPort(vga_port::dacData, static_cast<std::uint8_t>(colourTable[static_cast<std::size_t>(i)] >> 2));
         return;
     }
     for (int i = 0; i < count; ++i) {
@@ -586,7 +591,8 @@ std::optional<GifResult> placeImage(Decoder& d, GifInput& in, const GifScreenLay
     const std::int32_t rightEnd = imageLeft + scaledWidth - 256;
     d.bottomEdge = d.imageTop + scaledHeight - 256;
     d.visibleWidth = scaledWidth / 256;
-    if (imageLeft + (d.visibleWidth - 1) * 256 >= d.screenWidth256) d.visibleWidth = (d.screenWidth256 - imageLeft) / 256;
+    if (imageLeft + (d.visibleWidth - 1) * 256 >= d.screenWidth256)
+        d.visibleWidth = (d.screenWidth256 - imageLeft) / 256;
     if (!(imageLeft < d.screenWidth256 && d.imageTop < d.screenHeight256 && rightEnd >= 0 && d.bottomEdge >= 0 &&
           d.visibleWidth != 0))
         return GifResult::outOfRange;
@@ -604,8 +610,8 @@ std::optional<GifResult> placeImage(Decoder& d, GifInput& in, const GifScreenLay
 
 }  // namespace
 
-GifResult loadGifImage(std::string& fileName, std::int16_t screenMode, std::int16_t paletteTiming,
-                       std::int16_t xOffset, std::int16_t yOffset, std::int16_t& xScale, std::int16_t& yScale) {
+GifResult loadGifImage(std::string& fileName, std::int16_t screenMode, std::int16_t paletteTiming, std::int16_t xOffset,
+                       std::int16_t yOffset, std::int16_t& xScale, std::int16_t& yScale) {
     if (!hasDot(fileName)) fileName += ".GIF";
     // Opening it once first makes a missing file the system's file-not-found error.
     { ByteFile probe(fileName); }
@@ -671,7 +677,8 @@ GifResult loadGifImage(std::string& fileName, std::int16_t screenMode, std::int1
     if (!in.fetch(minimumCodeSize)) return GifResult::badCode;
     // Code sizes outside 2..12 bits and rows longer than the row buffer cannot be decoded.
     // kept on purpose: NOT-BUGS.md, «The GIF decoder never writes past its buffers»
-    if (minimumCodeSize < 1 || minimumCodeSize > 11 || width < 1 || width > kGifRowBufferSize) return GifResult::badCode;
+    if (minimumCodeSize < 1 || minimumCodeSize > 11 || width < 1 || width > kGifRowBufferSize)
+        return GifResult::badCode;
     d.rowY = d.imageTop;
 
     if (!decodePixels(d, in, minimumCodeSize, bitsPerPixel)) return GifResult::badCode;

@@ -54,8 +54,8 @@ inline constexpr int kGifChunkSize = 10'000;
 // drawing, the real colours after a good decode; anything else: black. The scales are in
 // 1/256 of a screen pixel; −1 asks for the scale that fits the screen, which is written back.
 // A missing or unreadable file throws RuntimeError, for the program's error trap.
-GifResult loadGifImage(std::string& fileName, std::int16_t screenMode, std::int16_t paletteTiming,
-                       std::int16_t xOffset, std::int16_t yOffset, std::int16_t& xScale, std::int16_t& yScale);
+GifResult loadGifImage(std::string& fileName, std::int16_t screenMode, std::int16_t paletteTiming, std::int16_t xOffset,
+                       std::int16_t yOffset, std::int16_t& xScale, std::int16_t& yScale);
 
 // Colours 0 to count − 1 from a table of red, green, blue bytes (0..255): through the DAC
 // ports as 6-bit values, or into the palette registers as rgbRGB from the two top bits.

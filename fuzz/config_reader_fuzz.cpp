@@ -15,7 +15,6 @@
 
 using namespace zarvoni;
 
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzzing::FuzzMachine m("cfg", "ZARVONI.CFG");
     // The number rule on its own, on the whole input.

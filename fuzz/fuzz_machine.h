@@ -48,7 +48,7 @@ public:
     HeadlessBackend backend;
     Pc pc;
     PcScope scope;
-    std::string dir;   // ends in "/"
+    std::string dir;  // ends in "/"
     std::string file;
 };
 

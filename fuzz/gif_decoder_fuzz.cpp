@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string name = m.file;
     GifResult r = GifResult::drawn;
     try {
-        r = loadGifImage(name, static_cast<std::int16_t>(mode), static_cast<std::int16_t>(timing), xOffset, yOffset, xScale,
-                         yScale);
+        r = loadGifImage(name, static_cast<std::int16_t>(mode), static_cast<std::int16_t>(timing), xOffset, yOffset,
+                         xScale, yScale);
     } catch (const RuntimeError&) {
         std::abort();  // the file is there and readable: no system error may come
     }

@@ -24,20 +24,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RecordingStart& s = r.start;
     if (!(s.timeOfDay_s >= 0 && s.timeOfDay_s < 86400)) std::abort();
     if (s.config != "none" && s.config.size() > 2 * Recording::kMostConfigBytes) std::abort();
-    if (!s.directory.empty() && (s.directory.size() > 2 * Recording::kMostDirectoryBytes || s.directory.compare(0, 2, "2F") != 0))
+    if (!s.directory.empty() &&
+        (s.directory.size() > 2 * Recording::kMostDirectoryBytes || s.directory.compare(0, 2, "2F") != 0))
         std::abort();
     std::uint64_t lastBoundary = 0;
     double lastTime = 0;
     for (const Recording::Entry& e : r.entries) {
         const double t = std::strtod(e.time.c_str(), nullptr);
-        if (e.boundary < lastBoundary || e.boundary > Recording::kLatestBoundary || t < lastTime || !(t < Recording::kLatestTime_s))
+        if (e.boundary < lastBoundary || e.boundary > Recording::kLatestBoundary || t < lastTime ||
+            !(t < Recording::kLatestTime_s))
             std::abort();
         lastBoundary = e.boundary;
         lastTime = t;
         if (e.kind == Recording::Entry::Kind::input) {
             // What the reader took, the writer writes so that it reads back the same.
             RecordedInput back;
-            if (!parseInput(formatInput(e.input), back).empty() || formatInput(back) != formatInput(e.input)) std::abort();
+            if (!parseInput(formatInput(e.input), back).empty() || formatInput(back) != formatInput(e.input))
+                std::abort();
         }
     }
     return 0;

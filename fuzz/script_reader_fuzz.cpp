@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int polls = 0; polls < 2000 && !backend.scriptDone(); ++polls) {
         pc.idle(IdleKind::keyPoll);
         std::uint8_t ascii = 0, scan = 0;
-        while (pc.takeKey(ascii, scan)) {
-        }
+        while (pc.takeKey(ascii, scan)) {}
     }
     return 0;
 }

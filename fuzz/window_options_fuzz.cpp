@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.size() > 200 || !(o == WindowOptions{})) std::abort();
         return 0;
     }
-    if (o.width < 64 || o.width > 16384 || o.height < 64 || o.height > 16384 || o.volume_percent < 0 || o.volume_percent > 100 ||
-        o.x.has_value() != o.y.has_value())
+    if (o.width < 64 || o.width > 16384 || o.height < 64 || o.height > 16384 || o.volume_percent < 0 ||
+        o.volume_percent > 100 || o.x.has_value() != o.y.has_value())
         std::abort();
     std::string again;
     if (!(parseWindowOptions(formatWindowOptions(o), again) == o) || !again.empty()) std::abort();

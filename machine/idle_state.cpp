@@ -19,8 +19,7 @@ constexpr std::string_view kHeldMark = "\x19";  // the down arrow of the screen'
 void showHeld(int reel) { printAt(kHoldMarkRow, kHoldMarkColumn[reel - 1], kHeldMark); }
 
 void discardTypedKeys() {
-    while (!pollKey().empty()) {
-    }
+    while (!pollKey().empty()) {}
 }
 
 std::string waitForKey() {

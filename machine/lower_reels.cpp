@@ -46,9 +46,12 @@ HoldAction holdKeyAction(char key, bool holdsOffered, const ReelSet& held) {
         return {Kind::hold, reel, effect};
     };
     switch (key) {
-        case 'i': case 'I': return hold(1, effect::holdReel1);
-        case 'o': case 'O': return hold(2, effect::holdReel2);
-        case 'p': case 'P': return hold(3, effect::holdReel3);
+        case 'i':
+        case 'I': return hold(1, effect::holdReel1);
+        case 'o':
+        case 'O': return hold(2, effect::holdReel2);
+        case 'p':
+        case 'P': return hold(3, effect::holdReel3);
         case ' ':
             if (held[0] || held[1] || held[2]) return {Kind::release, 0, effect::holdsCancelled};
             return {};

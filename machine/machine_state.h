@@ -19,7 +19,7 @@ struct MachineState {
     bool holdsOffered = false;
     std::array<bool, 3> held{false, false, false};
     bool crisCross = false;
-    std::int16_t stakeLevel = 1;     // the stake is 4 × stakeLevel
+    std::int16_t stakeLevel = 1;  // the stake is 4 × stakeLevel
     std::int16_t maxStakeLevel = 1;
     std::int16_t chooserResult = 0;  // 0 spin, 1 credit moved down, 2 credit taken
     std::int16_t lampPos = 4;

@@ -17,14 +17,16 @@ void drawSymbol(int x, int y, Symbol s, PutAction action) {
 
 void drawLowerReel(int reel, int p) {
     int x = kReelColumnX[static_cast<std::size_t>(reel - 1)];
-    for (int row = 0; row < 3; ++row) drawSymbol(x, kLowerRowY[static_cast<std::size_t>(row)], lowerCell(reel, p, row), PutAction::copy);
+    for (int row = 0; row < 3; ++row)
+        drawSymbol(x, kLowerRowY[static_cast<std::size_t>(row)], lowerCell(reel, p, row), PutAction::copy);
 }
 
 void drawUpperReel(int reel, int p, int level) {
     int x = kReelColumnX[static_cast<std::size_t>(reel - 1)];
     for (int row = 0; row < 3; ++row) {
         ShownCell c = upperShownCell(reel, level, p, row);
-        drawSymbol(x, kUpperRowY[static_cast<std::size_t>(row)], c.symbol, c.inverted ? PutAction::invertedCopy : PutAction::copy);
+        drawSymbol(x, kUpperRowY[static_cast<std::size_t>(row)], c.symbol,
+                   c.inverted ? PutAction::invertedCopy : PutAction::copy);
     }
 }
 

@@ -23,12 +23,13 @@ void fillReelTables() {
 }
 
 Symbol lowerCell(int reel, int p, int offset) {
-    return lowerStrip()[static_cast<std::size_t>(reel - 1)][static_cast<std::size_t>(stripIndex(p, offset, kLowerCells))];
+    return lowerStrip()[static_cast<std::size_t>(reel - 1)]
+                       [static_cast<std::size_t>(stripIndex(p, offset, kLowerCells))];
 }
 
 Symbol upperCell(int reel, int level, int p, int offset) {
     return upperStrip()[static_cast<std::size_t>(level)][static_cast<std::size_t>(reel - 1)]
-                     [static_cast<std::size_t>(stripIndex(p, offset, kUpperCells))];
+                       [static_cast<std::size_t>(stripIndex(p, offset, kUpperCells))];
 }
 
 ShownCell upperShownCell(int reel, int level, int p, int offset) {

@@ -76,7 +76,8 @@ inline constexpr std::array<SpinPhase, 3> kUpperSpinPhases = {{
 
 template <class Show>
 void upperSpinRules(ReelPositions& positions, int spinLimit, Show& show) {
-    for (const SpinPhase& phase : kUpperSpinPhases) runPhase(positions, kUpperCells, phase, randomBelow(spinLimit), show);
+    for (const SpinPhase& phase : kUpperSpinPhases)
+        runPhase(positions, kUpperCells, phase, randomBelow(spinLimit), show);
 }
 
 // A Show that shows nothing.

@@ -9,8 +9,7 @@ namespace zarvoni {
 
 // kept on purpose: NOT-BUGS.md, «The gamble drops keys typed ahead»
 void discardTypedKeys() {
-    while (!typedKey().empty()) {
-    }
+    while (!typedKey().empty()) {}
 }
 
 std::string typedKey() {

@@ -108,7 +108,8 @@ void chooseStake(std::int16_t& level, std::int16_t highestLevel, int row, int co
         switch (key[0]) {
             case keycode::escape: result = chooser::stepDown; return;
             case keycode::enter: return;
-            case 'I': case 'i': result = chooser::take; return;
+            case 'I':
+            case 'i': result = chooser::take; return;
             case ' ':
                 level = level == highestLevel ? 1 : static_cast<std::int16_t>(level + 1);
                 drawUpperReels(positions, level);
@@ -138,7 +139,8 @@ GameState runUpperReels() {
 
         if (m.chooserResult == chooser::take) return payCreditIntoCoins();
         if (m.chooserResult == chooser::stepDown) {
-            countTransfer(m.upperCredit, m.win, box::upperCreditRow, box::upperCreditColumn, box::winRow, box::winColumn);
+            countTransfer(m.upperCredit, m.win, box::upperCreditRow, box::upperCreditColumn, box::winRow,
+                          box::winColumn);
             m.win = m.upperCredit;
             printAt(box::upperCreditRow, box::upperCreditColumn, kZeroTextWide);
             printNumberAt(box::winRow, box::winColumn, m.win);

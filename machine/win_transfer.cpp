@@ -28,7 +28,8 @@ void countTransfer(double amount, double destinationValue, int sourceRow, int so
         // with sound off a 0 Hz tone keeps the pace.
         playTone(pitch.firstTone_hz() * machineState().soundOn, kCountFirstTone_ticks);
         if (shown(sourceRow, sourceColumn)) printNumberAt(sourceRow, sourceColumn, amount - i);
-        if (shown(destinationRow, destinationColumn)) printNumberAt(destinationRow, destinationColumn, destinationValue + i);
+        if (shown(destinationRow, destinationColumn))
+            printNumberAt(destinationRow, destinationColumn, destinationValue + i);
         playTone(pitch.secondTone_hz() * machineState().soundOn, kCountSecondTone_ticks);
         std::string key = typedKey();
         if (isKey(key, keycode::backspace)) {

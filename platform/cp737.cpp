@@ -9,7 +9,8 @@ const std::array<char32_t, 256> cp737ToUnicode = cp737detail::table;
 std::optional<std::uint8_t> cp737FromUnicode(char32_t u) {
     static const std::unordered_map<char32_t, std::uint8_t> reverse = [] {
         std::unordered_map<char32_t, std::uint8_t> m;
-        for (int b = 255; b >= 0x20; --b) m[cp737detail::table[static_cast<std::size_t>(b)]] = static_cast<std::uint8_t>(b);
+        for (int b = 255; b >= 0x20; --b)
+            m[cp737detail::table[static_cast<std::size_t>(b)]] = static_cast<std::uint8_t>(b);
         m[0x0387] = 0xFA;
         m[0x037E] = ';';
         return m;

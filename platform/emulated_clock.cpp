@@ -16,7 +16,8 @@ bool EmulatedClock::inPlainKeyWait(const ProgramWaits& w) const {
     // handler, did not read the tick count or the display, showed no frame, and read the
     // clock only to say when its own wait ends. Such a loop sees nothing change but what it
     // is told of.
-    if (!lastKeyPollEmpty_ || lastKeyPoll_s_ != now_s_ || timedSinceKeyPoll_ || w.inputs != inputsAtKeyPoll_) return false;
+    if (!lastKeyPollEmpty_ || lastKeyPoll_s_ != now_s_ || timedSinceKeyPoll_ || w.inputs != inputsAtKeyPoll_)
+        return false;
     bool readClock = w.lastClockRead_s >= 0 && w.lastClockRead_s >= lastKeyPoll_s_;
     bool said = w.clockDueSaid_s >= 0 && w.clockDueSaid_s >= lastKeyPoll_s_;
     return !readClock || said;

@@ -36,9 +36,9 @@ public:
         window,
     };
     struct Quanta {
-        double keyPoll_s = 0.001;   // what one empty key poll costs
-        double busy_s = 0.000001;   // one read of a display port
-        double tick_s = 0.00005;    // one read of the tick count
+        double keyPoll_s = 0.001;  // what one empty key poll costs
+        double busy_s = 0.000001;  // one read of a display port
+        double tick_s = 0.00005;   // one read of the tick count
         KeyPollRule keyPoll = KeyPollRule::quantum;
     };
     static constexpr double kFrameHz = 70.0;  // the VGA's refresh in the text and 320 × 200 modes

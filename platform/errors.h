@@ -9,7 +9,7 @@ namespace zarvoni {
 
 // Error numbers in the numbering the program's trap distinguishes.
 namespace errorCode {
-inline constexpr int invalidArgument = 5;   // "illegal function call"
+inline constexpr int invalidArgument = 5;  // "illegal function call"
 inline constexpr int outOfMemory = 7;
 inline constexpr int fileNotFound = 53;
 inline constexpr int inputPastEnd = 62;

@@ -18,7 +18,20 @@
 namespace zarvoni {
 
 enum class PadButton : std::uint8_t {
-    a, b, x, y, leftShoulder, rightShoulder, leftTrigger, rightTrigger, start, back, up, down, left, right,
+    a,
+    b,
+    x,
+    y,
+    leftShoulder,
+    rightShoulder,
+    leftTrigger,
+    rightTrigger,
+    start,
+    back,
+    up,
+    down,
+    left,
+    right,
 };
 
 class GamepadKeys {

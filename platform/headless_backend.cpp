@@ -14,7 +14,8 @@ namespace zarvoni {
 
 HeadlessBackend::HeadlessBackend(Options options)
     : options_(options),
-      clock_(EmulatedClock::Quanta{options.keyPollQuantum_s, options.busyQuantum_s, options.tickQuantum_s, options.keyPollRule}) {
+      clock_(EmulatedClock::Quanta{options.keyPollQuantum_s, options.busyQuantum_s, options.tickQuantum_s,
+                                   options.keyPollRule}) {
     if (options_.keepToneLog) schedule_.setLog(&toneLog_);
 }
 

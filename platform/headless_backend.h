@@ -25,13 +25,13 @@ struct ScriptExhausted {
 class HeadlessBackend : public Backend {
 public:
     struct Options {
-        double timeOfDay_s = 12 * 3600.0;    // noon, unless a test needs midnight
-        double keyPollQuantum_s = 0.001;     // what one empty key poll costs
-        double busyQuantum_s = 0.000001;     // one read of a display port
-        double tickQuantum_s = 0.00005;      // one read of the tick count
+        double timeOfDay_s = 12 * 3600.0;  // noon, unless a test needs midnight
+        double keyPollQuantum_s = 0.001;   // what one empty key poll costs
+        double busyQuantum_s = 0.000001;   // one read of a display port
+        double tickQuantum_s = 0.00005;    // one read of the tick count
         // The window's rule for the polls instead (a replay of a run in the window).
         EmulatedClock::KeyPollRule keyPollRule = EmulatedClock::KeyPollRule::quantum;
-        double idleLimit_s = 600;            // waiting this long after the script ends: give up
+        double idleLimit_s = 600;  // waiting this long after the script ends: give up
         bool keepToneLog = true;
     };
 
@@ -41,10 +41,10 @@ public:
     // ---- the script: steps run in order as the program runs --------------------------
     void key(std::uint8_t ascii, std::uint8_t scan = 0);
     void extendedKey(std::uint8_t scan) { key(0, scan); }
-    void text(const std::string& utf8);        // each character typed as a key
-    void wait(double seconds);                  // virtual time passes before the next step
-    void waitForIdle();                         // until the program polls an empty keyboard
-    void call(std::function<void()> action);    // runs inside the program, at a boundary
+    void text(const std::string& utf8);       // each character typed as a key
+    void wait(double seconds);                // virtual time passes before the next step
+    void waitForIdle();                       // until the program polls an empty keyboard
+    void call(std::function<void()> action);  // runs inside the program, at a boundary
     bool scriptDone() const { return script_.empty(); }
     // "" or the first screenshot of the script that could not be written, and why.
     const std::string& outputError() const { return outputError_; }

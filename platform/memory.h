@@ -10,10 +10,10 @@ namespace zarvoni {
 
 // Addresses in the BIOS data area (segment 40h) and beside it.
 namespace bios {
-inline constexpr std::uint32_t videoMode = 0x449;    // 0040:0049
-inline constexpr std::uint32_t crtcPort = 0x463;     // 0040:0063, 3D4h colour, 3B4h monochrome
-inline constexpr std::uint32_t tickCount = 0x46C;    // 0040:006C, four bytes
-inline constexpr std::uint32_t mouseVector = 0xCC;   // 0000:00CC, interrupt 33h
+inline constexpr std::uint32_t videoMode = 0x449;   // 0040:0049
+inline constexpr std::uint32_t crtcPort = 0x463;    // 0040:0063, 3D4h colour, 3B4h monochrome
+inline constexpr std::uint32_t tickCount = 0x46C;   // 0040:006C, four bytes
+inline constexpr std::uint32_t mouseVector = 0xCC;  // 0000:00CC, interrupt 33h
 }  // namespace bios
 
 class Memory {

@@ -21,7 +21,8 @@ void Mouse::install(MouseDriver kind) {
     kind_ = kind;
     std::uint32_t target = kind == MouseDriver::none ? 0 : kind == MouseDriver::iretStub ? kIretStub : kMouseHandler;
     memory_.setWord(bios::mouseVector, static_cast<std::uint16_t>(target & 0xF));
-    memory_.setWord(bios::mouseVector + 2, static_cast<std::uint16_t>(target == 0 ? 0 : (target - (target & 0xF)) >> 4));
+    memory_.setWord(bios::mouseVector + 2,
+                    static_cast<std::uint16_t>(target == 0 ? 0 : (target - (target & 0xF)) >> 4));
     showCount_ = 0;
     // kept on purpose: NOT-BUGS.md, «The mouse pointer shows in the text screens»
     shown_ = true;
@@ -46,9 +47,20 @@ void Mouse::int33(Regs& r) {
         return;
     }
     switch (r.ax) {
-        case 0: r.ax = 0xFFFF; r.bx = 2; showCount_ = -1; break;
-        case 1: if (showCount_ < 0) ++showCount_; shown_ = true; vga_.markChanged(); break;
-        case 2: --showCount_; vga_.markChanged(); break;
+        case 0:
+            r.ax = 0xFFFF;
+            r.bx = 2;
+            showCount_ = -1;
+            break;
+        case 1:
+            if (showCount_ < 0) ++showCount_;
+            shown_ = true;
+            vga_.markChanged();
+            break;
+        case 2:
+            --showCount_;
+            vga_.markChanged();
+            break;
         case 3:
             r.bx = static_cast<std::uint16_t>(buttons_);
             r.cx = static_cast<std::uint16_t>(x_);

@@ -128,7 +128,7 @@ private:
     FrameWatch watch_;
     std::deque<HostInput> input_;
     bool quitTaken_ = false;
-    double offset_s_ = 0;       // the host's clock minus the display's
+    double offset_s_ = 0;  // the host's clock minus the display's
     double nextPaceCheck_s_ = 0;
 };
 

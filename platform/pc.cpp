@@ -127,7 +127,6 @@ void Pc::quitRequested() {
     throw QuitRequested{};
 }
 
-
 std::string Pc::textScreenUtf8() {
     const std::uint8_t* text = textMemory();
     std::vector<std::string> rows;

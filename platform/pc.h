@@ -54,8 +54,13 @@ public:
     // reading the tick count lets time pass, as DOS programs wait by reading it.
     std::uint8_t peek(std::uint32_t linear);
     void poke(std::uint32_t linear, std::uint8_t value);
-    std::uint16_t peekWord(std::uint32_t linear) { return static_cast<std::uint16_t>(peek(linear) | (peek(linear + 1) << 8)); }
-    void pokeWord(std::uint32_t linear, std::uint16_t v) { poke(linear, v & 0xFF); poke(linear + 1, v >> 8); }
+    std::uint16_t peekWord(std::uint32_t linear) {
+        return static_cast<std::uint16_t>(peek(linear) | (peek(linear + 1) << 8));
+    }
+    void pokeWord(std::uint32_t linear, std::uint16_t v) {
+        poke(linear, v & 0xFF);
+        poke(linear + 1, v >> 8);
+    }
     // Text memory of page 0 (B800h, or B000h on a monochrome adapter): 80 × 25 × 2 bytes
     // and the pages after it. Direct access for block moves.
     std::uint8_t* textMemory() { return vga_.textMemory(); }
@@ -82,7 +87,7 @@ public:
     // The colour a pixel or text colour number i is shown in now.
     Rgb6 shownColour(int i) const { return vga_.shownColour(i); }
     int pixel(int x, int y) const { return vga_.pixel(x, y); }  // colour number at a pixel
-    using Cursor = Vga::Cursor;  // rows and columns from 0
+    using Cursor = Vga::Cursor;                                 // rows and columns from 0
     Cursor& cursor() { return vga_.cursor(); }
     const Cursor& cursor() const { return vga_.cursor(); }
     static const std::array<std::uint8_t, 256 * 16>& font8x16() { return Vga::font8x16(); }

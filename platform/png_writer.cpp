@@ -18,7 +18,8 @@ void flushNothing(png_structp) {}
 
 // libpng reports an error by a long jump back into this function; no local of it is changed
 // after the jump point, so nothing can be lost on the way back.
-bool encode(png_structp png, png_infop info, std::string* out, const std::vector<std::uint8_t>& rgb, int width, int height) {
+bool encode(png_structp png, png_infop info, std::string* out, const std::vector<std::uint8_t>& rgb, int width,
+            int height) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, appendBytes, flushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
@@ -33,7 +34,8 @@ bool encode(png_structp png, png_infop info, std::string* out, const std::vector
 }  // namespace
 
 std::string writePng(const std::string& path, const std::vector<std::uint8_t>& rgb, int width, int height) {
-    if (width <= 0 || height <= 0 || rgb.size() < static_cast<std::size_t>(width) * height * 3) return "no picture to write";
+    if (width <= 0 || height <= 0 || rgb.size() < static_cast<std::size_t>(width) * height * 3)
+        return "no picture to write";
     std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;

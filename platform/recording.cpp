@@ -114,7 +114,8 @@ bool upperHex(const std::string& text) { return text.find_first_not_of("01234567
 // ends in its separator, printable, no longer than a path the host gives a program.
 // kept on purpose: NOT-BUGS.md, «A recording is input from a stranger»
 bool soundDirectory(const std::string& hex) {
-    if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 2 * Recording::kMostDirectoryBytes || !upperHex(hex)) return false;
+    if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 2 * Recording::kMostDirectoryBytes || !upperHex(hex))
+        return false;
     std::string path;
     for (std::size_t i = 0; i < hex.size(); i += 2) path += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     if (path.front() != '/' || path.back() != '/') return false;
@@ -152,7 +153,9 @@ bool characterCode(const std::string& digits, int version, char32_t& code) {
 
 std::uint32_t screenCrc(Pc& machine) {
     std::uint32_t crc = 0xFFFFFFFFu;
-    auto add = [&crc](const void* data, std::size_t size) { crc = crcStep(crc, static_cast<const std::uint8_t*>(data), size); };
+    auto add = [&crc](const void* data, std::size_t size) {
+        crc = crcStep(crc, static_cast<const std::uint8_t*>(data), size);
+    };
     auto mode = static_cast<std::uint8_t>(machine.videoMode());
     add(&mode, 1);
     if (machine.videoMode() == VideoMode::text80x25) {
@@ -186,7 +189,8 @@ std::string formatInput(const RecordedInput& in) {
             return "key code " + std::to_string(in.ascii) + " " + std::to_string(in.scan);
         case RecordedInput::Kind::text: {
             // Characters that a line would lose or misread are written as a code, in hex.
-            if (in.unicode <= 0x20 || in.unicode == 0x7F || in.unicode > 0x10FFFF || (in.unicode >= 0xD800 && in.unicode < 0xE000)) {
+            if (in.unicode <= 0x20 || in.unicode == 0x7F || in.unicode > 0x10FFFF ||
+                (in.unicode >= 0xD800 && in.unicode < 0xE000)) {
                 char code[16];
                 std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(in.unicode));
                 return "text " + std::string(code);
@@ -218,7 +222,8 @@ std::string parseInput(const std::string& step, RecordedInput& in, int version) 
             }
         }
         int ascii = 0, scan = 0;
-        if (args.size() == 3 && args[0] == "code" && smallInt(args[1], 0, 255, ascii) && smallInt(args[2], 0, 255, scan)) {
+        if (args.size() == 3 && args[0] == "code" && smallInt(args[1], 0, 255, ascii) &&
+            smallInt(args[2], 0, 255, scan)) {
             in.ascii = static_cast<std::uint8_t>(ascii);
             in.scan = static_cast<std::uint8_t>(scan);
             return "";
@@ -229,7 +234,8 @@ std::string parseInput(const std::string& step, RecordedInput& in, int version) 
         in.kind = RecordedInput::Kind::text;
         if (rest.rfind("U+", 0) == 0) {
             if (!characterCode(rest.substr(2), version, in.unicode))
-                return version < kHexCodesSince ? "text U+ needs a decimal code" : "text U+ needs 4 to 6 hex digits up to 10FFFF";
+                return version < kHexCodesSince ? "text U+ needs a decimal code"
+                                                : "text U+ needs 4 to 6 hex digits up to 10FFFF";
             return "";
         }
         std::size_t i = 0;
@@ -272,7 +278,8 @@ std::string readVersion(const std::vector<std::string>& w, int& version) {
     const std::string current = std::to_string(kRecordingVersion);
     if (w.size() == 2 && w[0] == "recording") {
         // kept on purpose: NOT-BUGS.md, «Recordings of version 1 are refused»
-        if (w[1] == "1") return "recording 1 is from an earlier Zarvoni, whose window kept another time: record it again";
+        if (w[1] == "1")
+            return "recording 1 is from an earlier Zarvoni, whose window kept another time: record it again";
         for (int known = kOldestRecordingVersionRead; known <= kRecordingVersion; ++known)
             if (w[1] == std::to_string(known)) {
                 version = known;
@@ -317,7 +324,8 @@ std::string readStart(const std::vector<std::string>& w, RecordingStart& s, Star
             return "key-poll needs 'window' or seconds";
     } else if (w[1] == "config") {
         if (v != "none" && (v.size() % 2 != 0 || v.size() > 2 * Recording::kMostConfigBytes || !upperHex(v)))
-            return "config needs the file's bytes in hex (at most " + std::to_string(Recording::kMostConfigBytes) + "), or none";
+            return "config needs the file's bytes in hex (at most " + std::to_string(Recording::kMostConfigBytes) +
+                   "), or none";
         s.config = v;
     } else if (w[1] == "directory") {
         if (!soundDirectory(v))
@@ -342,13 +350,15 @@ struct Order {
 };
 
 // A line "at", "check" or "end" into an entry: "" or why not.
-std::string readEntry(const std::string& line, const std::vector<std::string>& w, int version, Order& order, Recording::Entry& e) {
+std::string readEntry(const std::string& line, const std::vector<std::string>& w, int version, Order& order,
+                      Recording::Entry& e) {
     if (w[0] == "at") e.kind = Recording::Entry::Kind::input;
     else if (w[0] == "check") e.kind = Recording::Entry::Kind::check;
     else if (w[0] == "end") e.kind = Recording::Entry::Kind::end;
     else return "unknown line '" + shortQuote(w[0]) + "'";
     double t = 0;
-    if (w.size() < 4 || !wholeNumber(w[1], e.boundary) || !decimal(w[2], t)) return w[0] + " needs a boundary, a time and more";
+    if (w.size() < 4 || !wholeNumber(w[1], e.boundary) || !decimal(w[2], t))
+        return w[0] + " needs a boundary, a time and more";
     if (e.boundary > Recording::kLatestBoundary) return "the boundary lies beyond any run's reach";
     if (e.boundary < order.boundary) return "boundaries go backwards";
     if (t < order.time_s) return "times go backwards";
@@ -407,8 +417,10 @@ std::string parseLines(const std::string& text, Recording& out, int& failedLine)
         }
         if (!why.empty()) return bad(why);
     }
-    if (!headerSeen) return "line " + std::to_string(number + (number == 0)) + ": not a Zarvoni recording (it is empty)";
-    if (!seen.timeOfDay || !seen.seed) return "line " + std::to_string(number) + ": the start's time-of-day and seed are missing";
+    if (!headerSeen)
+        return "line " + std::to_string(number + (number == 0)) + ": not a Zarvoni recording (it is empty)";
+    if (!seen.timeOfDay || !seen.seed)
+        return "line " + std::to_string(number) + ": the start's time-of-day and seed are missing";
     return "";
 }
 
@@ -421,7 +433,8 @@ std::string parseRecording(const std::string& text, Recording& out) {
     // kill, and when it does not read, the recording is one cut short before it.
     std::size_t lastEnd = text.rfind('\n');
     if (!why.empty() && !text.empty() && text.back() != '\n' && lastEnd != std::string::npos &&
-        failedLine == 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(lastEnd) + 1, '\n'))) {
+        failedLine == 1 + static_cast<int>(std::count(text.begin(),
+                                                      text.begin() + static_cast<std::ptrdiff_t>(lastEnd) + 1, '\n'))) {
         int again = 0;
         if (parseLines(text.substr(0, lastEnd + 1), out, again).empty()) return "";
     }
@@ -454,7 +467,8 @@ std::string machineCheck(Pc& machine, const std::function<std::string()>& probe)
 SessionRecorder::~SessionRecorder() {
     if (fd_ < 0) return;
     // A file made for a session that never began goes again.
-    struct stat mine {}, there {};
+    struct stat mine {
+    }, there{};
     if (created_ && !started_ && ::fstat(fd_, &mine) == 0 && ::lstat(path_.c_str(), &there) == 0 &&
         mine.st_dev == there.st_dev && mine.st_ino == there.st_ino)
         ::unlink(path_.c_str());
@@ -559,7 +573,8 @@ void SessionReplay::differs(const Recording::Entry& e, const std::string& why) {
 void SessionReplay::begin(Pc& machine) {
     std::uint32_t seed = machine.clockSeed();
     if (seed != recording_.start.seed && mismatch_.empty())
-        mismatch_ = "its start: the clock gives the seed " + std::to_string(seed) + ", recorded " + std::to_string(recording_.start.seed);
+        mismatch_ = "its start: the clock gives the seed " + std::to_string(seed) + ", recorded " +
+                    std::to_string(recording_.start.seed);
 }
 
 void SessionReplay::boundary(Pc& machine, std::uint64_t boundary) {
@@ -586,8 +601,7 @@ void SessionReplay::boundary(Pc& machine, std::uint64_t boundary) {
                 machine.mouseMoved(in.x, in.y);
                 machine.mouseButtons(in.buttons);
                 break;
-            case RecordedInput::Kind::quit:
-                throw QuitRequested{};
+            case RecordedInput::Kind::quit: throw QuitRequested{};
         }
     }
 }
@@ -614,7 +628,8 @@ bool SessionReplay::pending(double now_s) {
     // A run the driver's time-out ended is waited out to its recorded end, where
     // timedOutBy() ends the replay, rather than by this run's own idle limit.
     const Recording::Entry& last = entries.empty() ? Recording::Entry{} : entries.back();
-    return recording_.complete && last.exitCode == kTimedOutExitCode && std::strtod(last.time.c_str(), nullptr) >= now_s;
+    return recording_.complete && last.exitCode == kTimedOutExitCode &&
+           std::strtod(last.time.c_str(), nullptr) >= now_s;
 }
 
 bool SessionReplay::timedOutBy(std::uint64_t boundary) const {
@@ -628,8 +643,10 @@ void SessionReplay::finish(Pc& machine, int exitCode) {
     const auto& entries = recording_.entries;
     // A recording cut short whose inputs are spent: its checks after the point where this run
     // stopped waiting are of a wait that was not recorded to its end.
-    const bool onlyChecksLeft = !recording_.complete && std::all_of(entries.begin() + static_cast<std::ptrdiff_t>(next_), entries.end(),
-                                                                    [](const Recording::Entry& e) { return e.kind == Recording::Entry::Kind::check; });
+    const bool onlyChecksLeft =
+        !recording_.complete &&
+        std::all_of(entries.begin() + static_cast<std::ptrdiff_t>(next_), entries.end(),
+                    [](const Recording::Entry& e) { return e.kind == Recording::Entry::Kind::check; });
     if (onlyChecksLeft) {
         checkedUpTo_ = next_;
         next_ = entries.size();
@@ -637,7 +654,8 @@ void SessionReplay::finish(Pc& machine, int exitCode) {
     }
     if (next_ < entries.size() && entries[next_].kind != Recording::Entry::Kind::end) {
         bool input = entries[next_].kind == Recording::Entry::Kind::input;
-        differs(entries[next_], input ? "the program ended before it took this input" : "the program ended before this check");
+        differs(entries[next_],
+                input ? "the program ended before it took this input" : "the program ended before this check");
         return;
     }
     if (next_ >= entries.size()) return;  // cut short: matched so far
@@ -646,7 +664,8 @@ void SessionReplay::finish(Pc& machine, int exitCode) {
     std::string now = formatTime(machine.now_s());
     if (e.boundary != machine.boundaries() || e.time != now)
         differs(e, "the program ended at " + now + " s, recorded at " + e.time + " s");
-    if (e.exitCode != exitCode) differs(e, "the program ended with " + std::to_string(exitCode) + ", recorded " + std::to_string(e.exitCode));
+    if (e.exitCode != exitCode)
+        differs(e, "the program ended with " + std::to_string(exitCode) + ", recorded " + std::to_string(e.exitCode));
     if (got != e.state) differs(e, "the replay ends with " + got + ", the recording with " + e.state);
     ++next_;
 }
@@ -657,7 +676,8 @@ std::string SessionReplay::verdict() const {
     if (recording_.complete) return "the replay matched the recording (" + checks + ")";
     const std::size_t upTo = std::min(checkedUpTo_, recording_.entries.size());
     int last = upTo == 0 ? 0 : recording_.entries[upTo - 1].line;
-    return "the replay matched the recording up to its line " + std::to_string(last) + ", where it was cut short (" + checks + ")";
+    return "the replay matched the recording up to its line " + std::to_string(last) + ", where it was cut short (" +
+           checks + ")";
 }
 
 }  // namespace zarvoni

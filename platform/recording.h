@@ -77,7 +77,7 @@ struct Recording {
         enum class Kind : std::uint8_t { input, check, end } kind = Kind::input;
         int line = 0;
         std::uint64_t boundary = 0;
-        std::string time;   // as written: the replay compares the text
+        std::string time;  // as written: the replay compares the text
         RecordedInput input;
         std::string state;  // of a check or the end: "screen … coins …"
         int exitCode = 0;

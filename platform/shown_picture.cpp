@@ -78,7 +78,9 @@ void ShownPicture::renderWhole(Pc& pc, bool blinkOn, bool cursorOn) {
     changed_ = {0, 0, width_, height_};
     if (shownOnce_ && width_ == oldWidth && height_ == oldHeight && previous_.size() == rgb_.size()) {
         auto rowBytes = static_cast<std::size_t>(width_) * 3;
-        auto same = [&](int y) { return sameBytes(rgb_.data() + y * rowBytes, previous_.data() + y * rowBytes, rowBytes); };
+        auto same = [&](int y) {
+            return sameBytes(rgb_.data() + y * rowBytes, previous_.data() + y * rowBytes, rowBytes);
+        };
         int first = 0, end = height_;
         while (first < end && same(first)) ++first;
         while (end > first && same(end - 1)) --end;
@@ -109,7 +111,8 @@ PixelArea ShownPicture::renderChangedCells(Pc& pc, bool blinkOn, bool cursorOn) 
         for (int col = 0; col < 80; ++col) {
             int i = (row * 80 + col) * 2;
             bool differs = cells[i] != shownText_[static_cast<std::size_t>(i)] ||
-                           cells[i + 1] != shownText_[static_cast<std::size_t>(i + 1)] || (blinkTurned && (cells[i + 1] & 0x80));
+                           cells[i + 1] != shownText_[static_cast<std::size_t>(i + 1)] ||
+                           (blinkTurned && (cells[i + 1] & 0x80));
             if (!differs) continue;
             first = std::min(first, col);
             last = col;
@@ -146,7 +149,8 @@ PixelArea ShownPicture::renderChangedPlanes(Pc& pc, bool blinkOn, bool cursorOn)
         if (last >= first) changed = changed.joined({first * 8, y, (last - first + 1) * 8, 1});
     }
     PointerView pointer = pc.mousePointer();
-    if (!(pointer == shownPointer_)) changed = changed.joined(pc.pointerArea(shownPointer_)).joined(pc.pointerArea(pointer));
+    if (!(pointer == shownPointer_))
+        changed = changed.joined(pc.pointerArea(shownPointer_)).joined(pc.pointerArea(pointer));
     if (!changed.empty()) pc.renderArea(rgb_, changed, blinkOn, cursorOn);
     return changed;
 }
@@ -162,7 +166,8 @@ void ShownPicture::keepScreen(Pc& pc) {
     const auto planeBytes = static_cast<std::size_t>(pc.bytesPerLine()) * static_cast<std::size_t>(pc.pixelHeight());
     shownPlanes_.resize(planeBytes * 4);
     for (int p = 0; p < 4; ++p)
-        std::copy_n(pc.planes(p), planeBytes, shownPlanes_.begin() + static_cast<std::ptrdiff_t>(planeBytes * static_cast<std::size_t>(p)));
+        std::copy_n(pc.planes(p), planeBytes,
+                    shownPlanes_.begin() + static_cast<std::ptrdiff_t>(planeBytes * static_cast<std::size_t>(p)));
 }
 
 bool ShownPicture::refresh(Pc& pc, double now_s) {

@@ -62,7 +62,8 @@ void SpeakerVoice::render(float* out, int count) {
             phase_ -= std::floor(phase_);
         }
         if (volume_ != volumeTarget_)
-            volume_ = volume_ < volumeTarget_ ? std::min(volumeTarget_, volume_ + gainStep_) : std::max(volumeTarget_, volume_ - gainStep_);
+            volume_ = volume_ < volumeTarget_ ? std::min(volumeTarget_, volume_ + gainStep_)
+                                              : std::max(volumeTarget_, volume_ - gainStep_);
         lowpass_ += lowpassCoefficient_ * (value * gain_ * volume_ * kLevel - lowpass_);
         out[i] = static_cast<float>(lowpass_);
     }

@@ -32,10 +32,10 @@ public:
     void setVolume(int percent);
     int volume_percent() const { return volume_percent_; }
 
-    static constexpr double kLevel = 0.125;      // peak amplitude: well below full scale
-    static constexpr double kRamp_s = 0.002;     // fade in and out where sound starts and stops
-    static constexpr double kCutoff_hz = 6000;   // softens the upper harmonics
-    static constexpr double kHighest_hz = 16000; // above this the speaker is heard as silence
+    static constexpr double kLevel = 0.125;       // peak amplitude: well below full scale
+    static constexpr double kRamp_s = 0.002;      // fade in and out where sound starts and stops
+    static constexpr double kCutoff_hz = 6000;    // softens the upper harmonics
+    static constexpr double kHighest_hz = 16000;  // above this the speaker is heard as silence
 
 private:
     struct Tone {
@@ -48,14 +48,14 @@ private:
     std::int64_t position_ = 0;
     std::deque<Tone> tones_;
     double lastEnd_s_ = 0;
-    double phase_ = 0;       // of the square wave, in periods [0, 1)
+    double phase_ = 0;         // of the square wave, in periods [0, 1)
     double frequency_hz_ = 0;  // what sounds now (kept through silence so phase runs on)
-    double gain_ = 0;        // the ramp, 0..1
+    double gain_ = 0;          // the ramp, 0..1
     double gainStep_ = 0;
-    double lowpass_ = 0;     // one-pole filter state
+    double lowpass_ = 0;  // one-pole filter state
     double lowpassCoefficient_ = 0;
     int volume_percent_ = 100;
-    double volume_ = 1;        // what sounds now, gliding to volumeTarget_
+    double volume_ = 1;  // what sounds now, gliding to volumeTarget_
     double volumeTarget_ = 1;
 };
 

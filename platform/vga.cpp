@@ -46,7 +46,8 @@ void Vga::writeWindow(std::uint32_t offset, std::uint8_t value) {
     for (int p = 0; p < 4; ++p) {
         if (!(mapMask_ & (1 << p))) continue;
         std::uint8_t* plane = planes_[static_cast<std::size_t>(p)];
-        plane[offset] = static_cast<std::uint8_t>((value & bitMask_) | (latches_[static_cast<std::size_t>(p)] & ~bitMask_));
+        plane[offset] =
+            static_cast<std::uint8_t>((value & bitMask_) | (latches_[static_cast<std::size_t>(p)] & ~bitMask_));
     }
 }
 
@@ -99,7 +100,10 @@ std::uint8_t Vga::inPort(std::uint16_t port, double now_s) {
         case dacData: {
             Rgb6& c = dac_[dacReadIndex_];
             std::uint8_t v = dacReadComponent_ == 0 ? c.r : dacReadComponent_ == 1 ? c.g : c.b;
-            if (++dacReadComponent_ == 3) { dacReadComponent_ = 0; ++dacReadIndex_; }
+            if (++dacReadComponent_ == 3) {
+                dacReadComponent_ = 0;
+                ++dacReadIndex_;
+            }
             return v;
         }
         default: return 0xFF;
@@ -111,19 +115,32 @@ void Vga::outPort(std::uint16_t port, std::uint8_t value) {
     namespace reg = vga_register;
     switch (port) {
         case sequencerIndex: seqIndex_ = value; break;
-        case sequencerData: if (seqIndex_ == reg::mapMask) mapMask_ = value & 0x0F; break;
+        case sequencerData:
+            if (seqIndex_ == reg::mapMask) mapMask_ = value & 0x0F;
+            break;
         case graphicsIndex: gcIndex_ = value; break;
         case graphicsData:
             if (gcIndex_ == reg::bitMask) bitMask_ = value;
             else if (gcIndex_ == reg::readMap) readMap_ = value & 3;
             break;
-        case dacReadIndex: dacReadIndex_ = value; dacReadComponent_ = 0; break;
-        case dacWriteIndex: dacWriteIndex_ = value; dacComponent_ = 0; break;
+        case dacReadIndex:
+            dacReadIndex_ = value;
+            dacReadComponent_ = 0;
+            break;
+        case dacWriteIndex:
+            dacWriteIndex_ = value;
+            dacComponent_ = 0;
+            break;
         case dacData: {
             Rgb6& c = dac_[dacWriteIndex_];
             std::uint8_t v = value & 0x3F;
-            if (dacComponent_ == 0) c.r = v; else if (dacComponent_ == 1) c.g = v; else c.b = v;
-            if (++dacComponent_ == 3) { dacComponent_ = 0; ++dacWriteIndex_; }
+            if (dacComponent_ == 0) c.r = v;
+            else if (dacComponent_ == 1) c.g = v;
+            else c.b = v;
+            if (++dacComponent_ == 3) {
+                dacComponent_ = 0;
+                ++dacWriteIndex_;
+            }
             ++generation_;
             break;
         }
@@ -177,8 +194,12 @@ int Vga::pixelHeight() const {
         default: return 200;
     }
 }
-int Vga::bytesPerLine() const { return mode_ == VideoMode::graphics640x480x16 ? 80 : mode_ == VideoMode::graphics320x200x16 ? 40 : 320; }
-int Vga::textColumns() const { return mode_ == VideoMode::text80x25 || mode_ == VideoMode::graphics640x480x16 ? 80 : 40; }
+int Vga::bytesPerLine() const {
+    return mode_ == VideoMode::graphics640x480x16 ? 80 : mode_ == VideoMode::graphics320x200x16 ? 40 : 320;
+}
+int Vga::textColumns() const {
+    return mode_ == VideoMode::text80x25 || mode_ == VideoMode::graphics640x480x16 ? 80 : 40;
+}
 int Vga::textRows() const { return mode_ == VideoMode::graphics640x480x16 ? 30 : 25; }
 int Vga::cellHeight() const { return mode_ == VideoMode::text80x25 || mode_ == VideoMode::graphics640x480x16 ? 16 : 8; }
 
@@ -188,8 +209,8 @@ void Vga::setPaletteRegister(int index, std::uint8_t value) {
 }
 
 void Vga::setDac(int index, Rgb6 c) {
-    dac_[static_cast<std::size_t>(index & 255)] = {static_cast<std::uint8_t>(c.r & 63), static_cast<std::uint8_t>(c.g & 63),
-                                                   static_cast<std::uint8_t>(c.b & 63)};
+    dac_[static_cast<std::size_t>(index & 255)] = {
+        static_cast<std::uint8_t>(c.r & 63), static_cast<std::uint8_t>(c.g & 63), static_cast<std::uint8_t>(c.b & 63)};
     ++generation_;
 }
 

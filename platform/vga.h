@@ -121,7 +121,8 @@ public:
                 PointerView pointer) const;
     // The same for one area of a picture of this mode's size (rgb holds all of it), widened
     // to whole text cells or whole plane bytes; the rest of rgb stays as it is.
-    void renderArea(std::vector<std::uint8_t>& rgb, PixelArea area, bool blinkOn, bool cursorOn, PointerView pointer) const;
+    void renderArea(std::vector<std::uint8_t>& rgb, PixelArea area, bool blinkOn, bool cursorOn,
+                    PointerView pointer) const;
     // Where a mouse pointer drawn at pointer covers the picture (empty: it draws none).
     PixelArea pointerArea(PointerView pointer) const;
 

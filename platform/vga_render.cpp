@@ -36,7 +36,8 @@ void Vga::render(std::vector<std::uint8_t>& rgb, int& width, int& height, bool b
     renderArea(rgb, {0, 0, width, height}, blinkOn, cursorOn, pointer);
 }
 
-void Vga::renderArea(std::vector<std::uint8_t>& rgb, PixelArea area, bool blinkOn, bool cursorOn, PointerView pointer) const {
+void Vga::renderArea(std::vector<std::uint8_t>& rgb, PixelArea area, bool blinkOn, bool cursorOn,
+                     PointerView pointer) const {
     const int width = pixelWidth(), height = pixelHeight();
     const int left = std::max(area.x, 0), top = std::max(area.y, 0);
     const int right = std::min(area.x + area.width, width), bottom = std::min(area.y + area.height, height);
@@ -67,11 +68,15 @@ void Vga::renderArea(std::vector<std::uint8_t>& rgb, PixelArea area, bool blinkO
                 bool cursorHere = cursorOn && cursor.shown && cursor.row == row && cursor.column == col &&
                                   cursor.firstLine <= cursor.lastLine;
                 for (int y = 0; y < 16; ++y) {
-                    std::uint8_t bits = hideGlyph ? 0 : font[static_cast<std::size_t>(ch) * 16 + static_cast<std::size_t>(y)];
+                    std::uint8_t bits =
+                        hideGlyph ? 0 : font[static_cast<std::size_t>(ch) * 16 + static_cast<std::size_t>(y)];
                     if (cursorHere && y >= cursor.firstLine && y <= cursor.lastLine) bits = 0xFF;
                     // The ninth dot repeats the eighth for the line-drawing characters.
-                    bool ninth = (ch >= 0xC0 && ch <= 0xDF && (bits & 1)) || (cursorHere && bits == 0xFF && y >= cursor.firstLine && y <= cursor.lastLine);
-                    std::uint8_t* p = out + ((static_cast<std::size_t>(row) * 16 + static_cast<std::size_t>(y)) * 720 + static_cast<std::size_t>(col) * 9) * 3;
+                    bool ninth = (ch >= 0xC0 && ch <= 0xDF && (bits & 1)) ||
+                                 (cursorHere && bits == 0xFF && y >= cursor.firstLine && y <= cursor.lastLine);
+                    std::uint8_t* p = out + ((static_cast<std::size_t>(row) * 16 + static_cast<std::size_t>(y)) * 720 +
+                                             static_cast<std::size_t>(col) * 9) *
+                                                3;
                     for (int x = 0; x < 9; ++x) {
                         bool on = x < 8 ? (bits >> (7 - x)) & 1 : ninth;
                         const auto& c = cellColours[static_cast<std::size_t>(on ? fg : bg)];
@@ -131,7 +136,8 @@ void Vga::renderArea(std::vector<std::uint8_t>& rgb, PixelArea area, bool blinkO
         for (int dy = 0; dy < 10; ++dy)
             for (int dx = 0; dx <= dy / 2 + 1 && dx < 6; ++dx) {
                 int x = ax + dx, y = pointer.y + dy;
-                if (x < firstByte * 8 || x >= endByte * 8 || y < top || y >= bottom || x >= width || y >= height) continue;
+                if (x < firstByte * 8 || x >= endByte * 8 || y < top || y >= bottom || x >= width || y >= height)
+                    continue;
                 std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
                 p[0] = p[1] = p[2] = 255;
             }

@@ -52,13 +52,10 @@ std::string readWholeFile(const std::string& path, std::size_t most, std::string
     if (fd < 0) return std::strerror(errno);
     struct stat st {};
     std::string why;
-    if (fstat(fd, &st) != 0)
-        why = std::strerror(errno);
+    if (fstat(fd, &st) != 0) why = std::strerror(errno);
     // kept on purpose: NOT-BUGS.md, «Files from outside are read only when they are regular files, and bounded»
-    else if (!S_ISREG(st.st_mode))
-        why = S_ISDIR(st.st_mode) ? "a directory, not a file" : "not a regular file";
-    else if (static_cast<std::uintmax_t>(st.st_size) > most)
-        why = "larger than " + std::to_string(most) + " bytes";
+    else if (!S_ISREG(st.st_mode)) why = S_ISDIR(st.st_mode) ? "a directory, not a file" : "not a regular file";
+    else if (static_cast<std::uintmax_t>(st.st_size) > most) why = "larger than " + std::to_string(most) + " bytes";
     char buffer[65536];
     while (why.empty()) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
@@ -107,12 +104,9 @@ std::string writeWholeFile(const std::string& path, std::string_view bytes, Whol
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return failure("making a temporary file beside it", errno);
     const char* step = nullptr;
-    if (!writeEveryByte(fd, bytes.data(), bytes.size()))
-        step = "writing it";
-    else if (fchmod(fd, bits) != 0)
-        step = "setting its mode";
-    else if (fsync(fd) != 0)
-        step = "flushing it";
+    if (!writeEveryByte(fd, bytes.data(), bytes.size())) step = "writing it";
+    else if (fchmod(fd, bits) != 0) step = "setting its mode";
+    else if (fsync(fd) != 0) step = "flushing it";
     int error = errno;
     if (close(fd) != 0 && !step) {
         step = "writing it";

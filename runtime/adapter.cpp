@@ -63,8 +63,7 @@ void waitSeconds(std::int16_t n) {
     for (int unit = 0; unit < n; ++unit)
         for (int t = 0; t < 18; ++t) {
             std::uint8_t before = m.peek(kTickByteAddress);
-            while (m.peek(kTickByteAddress) == before) {
-            }
+            while (m.peek(kTickByteAddress) == before) {}
         }
 }
 
@@ -75,10 +74,8 @@ void waitRetraces(std::int16_t n) {
     // kept on purpose: NOT-BUGS.md, «`waitRetraces` n waits n + 1 groups»
     for (int group = 0; group <= n; ++group)
         for (int k = 0; k < 25; ++k) {
-            while (m.inPort(status) & 1) {
-            }
-            while (!(m.inPort(status) & 1)) {
-            }
+            while (m.inPort(status) & 1) {}
+            while (!(m.inPort(status) & 1)) {}
         }
 }
 

@@ -38,8 +38,8 @@ inline constexpr char backspace = 8, tab = 9, enter = 13, escape = 27;
 
 // Extended-key scan codes as the second character of pollKey's two-character result.
 namespace scan {
-inline constexpr char up = 'H', down = 'P', left = 'K', right = 'M', home = 'G', end = 'O', insert = 'R',
-                      del = 'S', f1 = ';', f2 = '<';
+inline constexpr char up = 'H', down = 'P', left = 'K', right = 'M', home = 'G', end = 'O', insert = 'R', del = 'S',
+                      f1 = ';', f2 = '<';
 }  // namespace scan
 
 // Whether pollKey's result is the one-character key c.

@@ -100,7 +100,8 @@ void putCharacter(std::uint8_t ch) {
         m.poke(at + 1, textAttribute());
     } else {
         int cell = m.cellHeight(), bpl = m.bytesPerLine();
-        const std::uint8_t* glyph = cell == 16 ? &Pc::font8x16()[static_cast<std::size_t>(ch) * 16] : &Pc::font8x8()[static_cast<std::size_t>(ch) * 8];
+        const std::uint8_t* glyph = cell == 16 ? &Pc::font8x16()[static_cast<std::size_t>(ch) * 16]
+                                               : &Pc::font8x8()[static_cast<std::size_t>(ch) * 8];
         const int foreground = state().foreground;
         for (int y = 0; y < cell; ++y) {
             std::size_t off = static_cast<std::size_t>((r * cell + y) * bpl + c);
@@ -138,7 +139,8 @@ ScreenMode currentScreenMode() { return state().mode; }
 void setTextColors(int foreground, std::optional<int> background) {
     if (!graphics()) {
         if (foreground < 0 || foreground > 31) throw invalidArgument("foreground " + std::to_string(foreground));
-        if (background && (*background < 0 || *background > 15)) throw invalidArgument("background " + std::to_string(*background));
+        if (background && (*background < 0 || *background > 15))
+            throw invalidArgument("background " + std::to_string(*background));
         state().foreground = foreground;
         if (background) state().background = *background;
         return;
@@ -154,7 +156,8 @@ void locateCursor(std::optional<int> row, std::optional<int> column, std::option
                   std::optional<int> firstLine, std::optional<int> lastLine) {
     Pc& m = pc();
     if (row && (*row < 1 || *row > rows())) throw invalidArgument("cursor row " + std::to_string(*row));
-    if (column && (*column < 1 || *column > columns())) throw invalidArgument("cursor column " + std::to_string(*column));
+    if (column && (*column < 1 || *column > columns()))
+        throw invalidArgument("cursor column " + std::to_string(*column));
     if (shown && *shown != 0 && *shown != 1) throw invalidArgument("cursor visibility");
     if ((firstLine && (*firstLine < 0 || *firstLine > 31)) || (lastLine && (*lastLine < 0 || *lastLine > 31)))
         throw invalidArgument("cursor shape");
@@ -212,8 +215,14 @@ void drawLine(int x1, int y1, int x2, int y2, int colour, LineShape shape) {
             put(x, y);
             if (x == x2 && y == y2) break;
             int e2 = 2 * err;
-            if (e2 >= dy) { err += dy; x += sx; }
-            if (e2 <= dx) { err += dx; y += sy; }
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
         }
     } else {
         int left = std::min(x1, x2), right = std::max(x1, x2), top = std::min(y1, y2), bottom = std::max(y1, y2);
@@ -234,7 +243,9 @@ void floodFill(int x, int y, int fillColour, std::optional<int> borderColour) {
     if (m.pixel(x, y) == border) return;
     std::vector<std::uint8_t> seen(static_cast<std::size_t>(w) * h, 0);
     std::vector<std::pair<int, int>> todo{{x, y}};
-    auto open = [&](int px, int py) { return !seen[static_cast<std::size_t>(py) * w + px] && m.pixel(px, py) != border; };
+    auto open = [&](int px, int py) {
+        return !seen[static_cast<std::size_t>(py) * w + px] && m.pixel(px, py) != border;
+    };
     while (!todo.empty()) {
         auto [sx, sy] = todo.back();
         todo.pop_back();
@@ -255,13 +266,16 @@ void floodFill(int x, int y, int fillColour, std::optional<int> borderColour) {
     touch(m);
 }
 
-std::size_t pictureSize(int width, int height) { return 4 + static_cast<std::size_t>(height) * 4 * static_cast<std::size_t>((width + 7) / 8); }
+std::size_t pictureSize(int width, int height) {
+    return 4 + static_cast<std::size_t>(height) * 4 * static_cast<std::size_t>((width + 7) / 8);
+}
 
 void captureImage(int x1, int y1, int x2, int y2, Picture& target) {
     requireGraphics("captureImage");
     Pc& m = pc();
     int left = std::min(x1, x2), right = std::max(x1, x2), top = std::min(y1, y2), bottom = std::max(y1, y2);
-    if (left < 0 || top < 0 || right >= m.pixelWidth() || bottom >= m.pixelHeight()) throw invalidArgument("capture outside the screen");
+    if (left < 0 || top < 0 || right >= m.pixelWidth() || bottom >= m.pixelHeight())
+        throw invalidArgument("capture outside the screen");
     int w = right - left + 1, h = bottom - top + 1, strip = (w + 7) / 8, bpl = m.bytesPerLine();
     target.assign(pictureSize(w, h), 0);
     target[0] = static_cast<std::uint8_t>(w & 0xFF);
@@ -290,7 +304,8 @@ void putImage(int x, int y, const Picture& picture, PutAction action) {
     if (picture.size() < 4) throw invalidArgument("empty picture");
     int w = picture[0] | (picture[1] << 8), h = picture[2] | (picture[3] << 8);
     if (w == 0 || h == 0 || picture.size() < pictureSize(w, h)) throw invalidArgument("damaged picture");
-    if (x < 0 || y < 0 || x + w > m.pixelWidth() || y + h > m.pixelHeight()) throw invalidArgument("picture does not fit the screen");
+    if (x < 0 || y < 0 || x + w > m.pixelWidth() || y + h > m.pixelHeight())
+        throw invalidArgument("picture does not fit the screen");
     blitPicture(m, x, y, picture, action);
     touch(m);
 }
@@ -304,6 +319,5 @@ void setPaletteEntry(int colourNumber, int colour) {
     }
     m.setPaletteRegister(colourNumber, kEgaPalette[static_cast<std::size_t>(colour)]);
 }
-
 
 }  // namespace zarvoni

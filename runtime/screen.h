@@ -58,5 +58,4 @@ void putImage(int x, int y, const Picture& picture, PutAction action);
 std::size_t pictureSize(int width, int height);
 void setPaletteEntry(int colourNumber, int colour);
 
-
 }  // namespace zarvoni

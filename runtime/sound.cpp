@@ -63,7 +63,9 @@ namespace {
 // Octave 6, C to B, in hertz; lower octaves halve it.
 constexpr std::array<double, 12> kOctave6 = {4186, 4435, 4699, 4978, 5274, 5588, 5920, 6272, 6645, 7040, 7459, 7902};
 
-double noteFrequency(int octave, int note) { return std::round(kOctave6[static_cast<std::size_t>(note)] / std::pow(2.0, 6 - octave)); }
+double noteFrequency(int octave, int note) {
+    return std::round(kOctave6[static_cast<std::size_t>(note)] / std::pow(2.0, 6 - octave));
+}
 
 class MusicParser {
 public:
@@ -74,7 +76,8 @@ public:
         while (i_ < s_.size()) {
             char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s_[i_++])));
             switch (c) {
-                case ' ': case ';': break;
+                case ' ':
+                case ';': break;
                 case 'M': {
                     if (i_ >= s_.size()) bad("M without a letter");
                     char k = static_cast<char>(std::toupper(static_cast<unsigned char>(s_[i_++])));
@@ -89,8 +92,12 @@ public:
                 case 'T': ms.tempo = number(32, kLargestNumber); break;  // 32 or more, no upper limit of its own
                 case 'L': ms.length = number(1, 64); break;
                 case 'O': ms.octave = number(0, 6); break;
-                case '<': if (ms.octave > 0) --ms.octave; break;
-                case '>': if (ms.octave < 6) ++ms.octave; break;
+                case '<':
+                    if (ms.octave > 0) --ms.octave;
+                    break;
+                case '>':
+                    if (ms.octave < 6) ++ms.octave;
+                    break;
                 case 'N': {
                     int n = number(0, 84);
                     if (n == 0) rest(ms.length);
@@ -98,14 +105,31 @@ public:
                     break;
                 }
                 case 'P': rest(number(1, 64)); break;
-                case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
+                case 'A':
+                case 'B':
+                case 'C':
+                case 'D':
+                case 'E':
+                case 'F':
+                case 'G': {
                     static constexpr int base[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
                     int n = base[c - 'A'];
                     int octave = ms.octave;
-                    if (i_ < s_.size() && (s_[i_] == '#' || s_[i_] == '+')) { ++n; ++i_; }
-                    else if (i_ < s_.size() && s_[i_] == '-') { --n; ++i_; }
-                    if (n < 0) { n = 11; octave = std::max(0, octave - 1); }
-                    if (n > 11) { n = 0; octave = std::min(6, octave + 1); }
+                    if (i_ < s_.size() && (s_[i_] == '#' || s_[i_] == '+')) {
+                        ++n;
+                        ++i_;
+                    } else if (i_ < s_.size() && s_[i_] == '-') {
+                        --n;
+                        ++i_;
+                    }
+                    if (n < 0) {
+                        n = 11;
+                        octave = std::max(0, octave - 1);
+                    }
+                    if (n > 11) {
+                        n = 0;
+                        octave = std::min(6, octave + 1);
+                    }
                     int length = ms.length;
                     if (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_]))) length = number(1, 64);
                     note(octave, n, length);
@@ -150,8 +174,9 @@ private:
     void note(int octave, int n, int length) {
         const MusicState& ms = music();
         double t = dotted(240.0 / (ms.tempo * length));
-        double on = ms.articulation == MusicState::Articulation::legato ? t
-                  : ms.articulation == MusicState::Articulation::staccato ? t * 3 / 4 : t * 7 / 8;
+        double on = ms.articulation == MusicState::Articulation::legato     ? t
+                    : ms.articulation == MusicState::Articulation::staccato ? t * 3 / 4
+                                                                            : t * 7 / 8;
         sound(noteFrequency(octave, n), on, ms.foreground);
         if (t > on) sound(0, t - on, ms.foreground);
     }

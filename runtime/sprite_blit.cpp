@@ -105,19 +105,19 @@ using Words2 = std::uint64_t __attribute__((vector_size(16)));
 // (through the forms that make no claim about the address's alignment).
 template <PutAction action>
 [[gnu::target("avx2"), gnu::always_inline]] inline void putPlanePair(std::uint8_t* a, std::uint8_t* b, __m128i picture,
-                                                                   __m128i mask) {
-    const __m128i d = _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
-                                                    reinterpret_cast<const __m64*>(b)));
-    const __m128i r = reinterpret_cast<__m128i>(
-        applyBits<action>(reinterpret_cast<Words2>(d), reinterpret_cast<Words2>(picture), reinterpret_cast<Words2>(mask)));
+                                                                     __m128i mask) {
+    const __m128i d = _mm_castps_si128(_mm_loadh_pi(
+        _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))), reinterpret_cast<const __m64*>(b)));
+    const __m128i r = reinterpret_cast<__m128i>(applyBits<action>(
+        reinterpret_cast<Words2>(d), reinterpret_cast<Words2>(picture), reinterpret_cast<Words2>(mask)));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(a), r);
     _mm_storeh_pi(reinterpret_cast<__m64*>(b), _mm_castsi128_ps(r));
 }
 
 // full: the picture is 32 pixels wide, so no bit of a shifted row lies outside the mask.
 template <PutAction action, bool full>
-[[gnu::target("avx2")]] void putRows32(Pc& m, std::size_t rowStart, std::size_t bpl, const Picture& picture, int h, int w,
-                                       int shift) {
+[[gnu::target("avx2")]] void putRows32(Pc& m, std::size_t rowStart, std::size_t bpl, const Picture& picture, int h,
+                                       int w, int shift) {
     // Each plane row is read and written as the eight bytes from the four-byte boundary at or
     // before its first byte: they still hold all five, and such accesses cost half as much as
     // ones at an odd address.
@@ -133,7 +133,8 @@ template <PutAction action, bool full>
     const __m128i mask2 = _mm_set1_epi64x(static_cast<long long>(maskLE));
     const std::uint8_t* src = picture.data() + 4;
     std::uint8_t* dst = m.planes(0) + rowStart;
-    const std::ptrdiff_t to1 = m.planes(1) - m.planes(0), to2 = m.planes(2) - m.planes(0), to3 = m.planes(3) - m.planes(0);
+    const std::ptrdiff_t to1 = m.planes(1) - m.planes(0), to2 = m.planes(2) - m.planes(0),
+                         to3 = m.planes(3) - m.planes(0);
     for (int row = 0; row < h; ++row, src += 16, dst += bpl) {
         const __m256i in = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
         Words4 bits = reinterpret_cast<Words4>(
@@ -162,7 +163,8 @@ void putWide(Pc& m, int x, int y, const Picture& picture, int w, int h, int bpl)
 // The reel symbols: whole bytes in place, the picture's bytes are the screen's.
 void putWholeBytes32(Pc& m, int x, int y, const Picture& picture, int h, int bpl) {
     std::uint8_t* dst = m.planes(0) + static_cast<std::size_t>(y * bpl + (x >> 3));
-    const std::ptrdiff_t to1 = m.planes(1) - m.planes(0), to2 = m.planes(2) - m.planes(0), to3 = m.planes(3) - m.planes(0);
+    const std::ptrdiff_t to1 = m.planes(1) - m.planes(0), to2 = m.planes(2) - m.planes(0),
+                         to3 = m.planes(3) - m.planes(0);
     const std::uint8_t* src = &picture[4];
     for (int row = 0; row < h; ++row, dst += bpl, src += 16) {
         std::memcpy(dst, src, 4);
@@ -238,7 +240,10 @@ void blitPicture(Pc& m, int x, int y, const Picture& picture, PutAction action) 
                 unsigned prevMask = b > 0 ? (b - 1 == strip - 1 ? (0xFF00u >> lastBits) & 0xFF : 0xFF) : 0;
                 unsigned bits = ((cur >> shift) | (prev << (8 - shift))) & 0xFF;
                 unsigned mask = ((curMask >> shift) | (prevMask << (8 - shift))) & 0xFF;
-                if (shift == 0) { bits = cur; mask = curMask; }
+                if (shift == 0) {
+                    bits = cur;
+                    mask = curMask;
+                }
                 if (!mask) continue;
                 std::uint8_t& d = dst[b];
                 unsigned v = d;

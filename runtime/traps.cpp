@@ -39,9 +39,7 @@ struct Traps {
 
     TrapSlot& slot(Trap trap) { return slots[static_cast<std::size_t>(trap)]; }
     // A host that sleeps at key polls wakes for the timer.
-    void tellTheMachine() {
-        machine->setNextDue(slot(Trap::timer).state == TrapState::on ? nextTimer_s : HUGE_VAL);
-    }
+    void tellTheMachine() { machine->setNextDue(slot(Trap::timer).state == TrapState::on ? nextTimer_s : HUGE_VAL); }
 
     Pc* machine;
     std::array<TrapSlot, 3> slots{};

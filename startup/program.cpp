@@ -38,8 +38,7 @@ int leave(void (*way)(int), int code) {
     } catch (const ProgramExit& e) {
         return e.code;
     } catch (const std::exception&) {
-    } catch (const QuitRequested&) {
-    }
+    } catch (const QuitRequested&) {}
     return 0;
 }
 

@@ -9,7 +9,7 @@
 namespace zarvoni {
 
 struct StartupState {
-    std::string programDirectory;          // ends in "/" on Linux
+    std::string programDirectory;             // ends in "/" on Linux
     std::vector<std::uint8_t> startupScreen;  // the start-up log, saved (empty: not yet)
     int startupCursorRow = 1;
 };

@@ -16,7 +16,8 @@ bool admitted(unsigned char ch, EditFilter filter, std::string_view allowed) {
     if (ch == ' ') return true;
     switch (filter) {
         case EditFilter::printable: return ch >= 34 && ch <= 253;
-        case EditFilter::number: return std::string_view("1234567890-.").find(static_cast<char>(ch)) != std::string_view::npos;
+        case EditFilter::number:
+            return std::string_view("1234567890-.").find(static_cast<char>(ch)) != std::string_view::npos;
         case EditFilter::latin: return ch >= 65 && ch <= 122;
         case EditFilter::greekCapital: return ch >= 128 && ch <= 151;
         case EditFilter::allowedOnly: return allowed.find(static_cast<char>(ch)) != std::string_view::npos;
@@ -59,8 +60,12 @@ void editField(std::string& text, std::int16_t width, EditFilter filter, EditSta
             if (key.size() == 2 && key[0] == '\0') {
                 if (masked) continue;
                 switch (key[1]) {
-                    case scan::right: if (cursor < end()) ++cursor; break;
-                    case scan::left: if (cursor > c) --cursor; break;
+                    case scan::right:
+                        if (cursor < end()) ++cursor;
+                        break;
+                    case scan::left:
+                        if (cursor > c) --cursor;
+                        break;
                     case scan::home: cursor = c; break;
                     case scan::end: cursor = end(); break;
                     case scan::insert:

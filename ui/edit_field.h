@@ -10,11 +10,11 @@ namespace zarvoni {
 
 // Which characters may be typed (the blank always may).
 enum class EditFilter : std::int16_t {
-    printable = 0,   // codes 34..253
-    number = 1,      // "1234567890-."
-    latin = 2,       // codes 65..122
+    printable = 0,     // codes 34..253
+    number = 1,        // "1234567890-."
+    latin = 2,         // codes 65..122
     greekCapital = 3,  // codes 128..151
-    allowedOnly = 4, // the characters of `allowed`
+    allowedOnly = 4,   // the characters of `allowed`
 };
 
 // keep = 1: edit the incoming text, and Esc cancels; otherwise start empty and ignore Esc.

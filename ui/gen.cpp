@@ -22,7 +22,9 @@ constexpr int kRowBytes = 160;
 // Save and restore go by the BIOS video mode: 7 is the monochrome text mode.
 std::uint8_t* rectangleMemory() { return textMemoryAt(peekByte(0x449) == 7 ? kMonoTextBase : kColourTextBase); }
 
-std::size_t cellOffset(int row, int column) { return static_cast<std::size_t>((row - 1) * kRowBytes + (column - 1) * 2); }
+std::size_t cellOffset(int row, int column) {
+    return static_cast<std::size_t>((row - 1) * kRowBytes + (column - 1) * 2);
+}
 
 // The frame characters by style number 1..5, as the box-drawing strings list them.
 constexpr std::string_view kTopLeft = "┌╔╓╒█"_cp;
@@ -133,10 +135,8 @@ void fillTextAttr(TextRect rect, std::int16_t attribute, std::int16_t page, Retr
     for (int row = top; row <= bottom; ++row)
         for (int column = left; column <= right; ++column) {
             if (retrace) {
-                while (inPort(status) & 1) {
-                }
-                while (!(inPort(status) & 1)) {
-                }
+                while (inPort(status) & 1) {}
+                while (!(inPort(status) & 1)) {}
             }
             auto at = base + static_cast<std::uint32_t>((row - 1) * kRowBytes + (column - 1) * 2 + 1);
             pokeByte(at, static_cast<std::uint8_t>(attribute));

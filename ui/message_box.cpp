@@ -89,8 +89,8 @@ ButtonAnswer showMessageBox(std::string_view text, TextRect inner, ButtonLabels 
         }
     } putBack{static_cast<std::int16_t>(top - 1), static_cast<std::int16_t>(left - 1), background};
     openWindow(static_cast<std::int16_t>(top - 1), static_cast<std::int16_t>(left - 1),
-               static_cast<std::int16_t>(bottom - top + 2), static_cast<std::int16_t>(right - left + 2), FrameStyle::single,
-               background);
+               static_cast<std::int16_t>(bottom - top + 2), static_cast<std::int16_t>(right - left + 2),
+               FrameStyle::single, background);
 
     setTextColors(textColor, backColor);
     locateCursor(bottom - 1, left - 1);

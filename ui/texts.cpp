@@ -13,7 +13,9 @@ struct LanguageChoice {
     Language language = kDefaultLanguage;
 };
 
-bool isOneOf(std::string_view key, Text keys) { return key.size() == 1 && text(keys).find(key[0]) != std::string_view::npos; }
+bool isOneOf(std::string_view key, Text keys) {
+    return key.size() == 1 && text(keys).find(key[0]) != std::string_view::npos;
+}
 
 }  // namespace
 

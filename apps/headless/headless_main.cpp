@@ -67,7 +67,8 @@ std::string readScript(const std::string& path) {
         char buffer[65536];
         while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
             text.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
-            if (text.size() > kMostScriptBytes) refuse("the script on standard input is larger than " + std::to_string(kMostScriptBytes) + " bytes");
+            if (text.size() > kMostScriptBytes)
+                refuse("the script on standard input is larger than " + std::to_string(kMostScriptBytes) + " bytes");
         }
         return text;
     }
@@ -128,9 +129,10 @@ int run(int argc, char** argv) {
             if (rule == "window") options.keyPollRule = EmulatedClock::KeyPollRule::window;
             else if (rule == "quantum") options.keyPollRule = EmulatedClock::KeyPollRule::quantum;
             else refuse("--key-poll needs quantum or window, not '" + rule + "'");
-        }
-        else if (a == "--help" || a == "-h") { usage(); return 0; }
-        else refuse("unknown option '" + a + "'");
+        } else if (a == "--help" || a == "-h") {
+            usage();
+            return 0;
+        } else refuse("unknown option '" + a + "'");
     }
     // A long script's tones would fill memory for nothing when nobody asked for them.
     options.keepToneLog = !tonesPath.empty();
@@ -175,14 +177,14 @@ int run(int argc, char** argv) {
     PcScope scope(machine);
     machine.installMouse(mouse);
     chooseLanguage(language);
-    if (recording)
-        recorder.writeStart(recordingStartOf(machine, backend.timeOfDayAtStart_s(), backend.quanta()));
+    if (recording) recorder.writeStart(recordingStartOf(machine, backend.timeOfDayAtStart_s(), backend.quanta()));
     beginSession(machine, recording, replay.get());
     int code = 0;
     try {
         code = runProgram();
     } catch (const ScriptExhausted& e) {
-        std::fprintf(stderr, "zarvoni-headless: the program waited for a key after the script ended (at %.3f s)\n", e.at_s);
+        std::fprintf(stderr, "zarvoni-headless: the program waited for a key after the script ended (at %.3f s)\n",
+                     e.at_s);
         code = 124;
     }
     endSession(machine, recording, replay.get(), code);

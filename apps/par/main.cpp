@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     fillReelTables();
     par::ParSheet sheet = par::computeParSheet(Settings{});
     if (simulate) {
-        std::fputs(par::simulationReport(sheet, static_cast<long>(spins), static_cast<std::uint32_t>(seed)).c_str(), stdout);
+        std::fputs(par::simulationReport(sheet, static_cast<long>(spins), static_cast<std::uint32_t>(seed)).c_str(),
+                   stdout);
         return 0;
     }
     std::string text = par::parSheetMarkdown(sheet);

@@ -126,7 +126,8 @@ std::vector<StepGroup> stepGroups(int cells, int spinLimit) {
 // Functions and distributions over the positions of three reels.
 class PositionSpace {
 public:
-    PositionSpace(int cells, int spinLimit) : cells_(cells), size_(cells * cells * cells), groups_(stepGroups(cells, spinLimit)) {
+    PositionSpace(int cells, int spinLimit)
+        : cells_(cells), size_(cells * cells * cells), groups_(stepGroups(cells, spinLimit)) {
         // Where each step group takes every position, for each set of reels a phase moves.
         for (int bits = 1; bits < 8; ++bits) {
             auto& maps = moves_[static_cast<std::size_t>(bits)];
@@ -135,7 +136,9 @@ public:
                 for (int i = 0; i < size_; ++i) {
                     ReelPositions p = positions(i);
                     for (int r = 0; r < kReels; ++r)
-                        if (bits & (1 << r)) p[static_cast<std::size_t>(r)] = static_cast<std::int16_t>(g.to[static_cast<std::size_t>(p[static_cast<std::size_t>(r)])]);
+                        if (bits & (1 << r))
+                            p[static_cast<std::size_t>(r)] = static_cast<std::int16_t>(
+                                g.to[static_cast<std::size_t>(p[static_cast<std::size_t>(r)])]);
                     to[static_cast<std::size_t>(i)] = index(p[0], p[1], p[2]);
                 }
                 maps.push_back(std::move(to));
@@ -177,12 +180,14 @@ public:
     // Reel 1 put to position 0.
     std::vector<double> resetForward(const std::vector<double>& a) const {
         std::vector<double> out(static_cast<std::size_t>(size_), 0.0);
-        for (int i = 0; i < size_; ++i) out[static_cast<std::size_t>(i % (cells_ * cells_))] += a[static_cast<std::size_t>(i)];
+        for (int i = 0; i < size_; ++i)
+            out[static_cast<std::size_t>(i % (cells_ * cells_))] += a[static_cast<std::size_t>(i)];
         return out;
     }
     std::vector<double> resetBackward(const std::vector<double>& f) const {
         std::vector<double> out(static_cast<std::size_t>(size_));
-        for (int i = 0; i < size_; ++i) out[static_cast<std::size_t>(i)] = f[static_cast<std::size_t>(i % (cells_ * cells_))];
+        for (int i = 0; i < size_; ++i)
+            out[static_cast<std::size_t>(i)] = f[static_cast<std::size_t>(i % (cells_ * cells_))];
         return out;
     }
 
@@ -191,7 +196,8 @@ public:
         return a;
     }
     std::vector<double> phasesBackward(std::vector<double> f, const SpinPlan& plan) const {
-        for (int k = plan.phaseCount - 1; k >= 0; --k) f = phaseBackward(f, plan.phases[static_cast<std::size_t>(k)].reels);
+        for (int k = plan.phaseCount - 1; k >= 0; --k)
+            f = phaseBackward(f, plan.phases[static_cast<std::size_t>(k)].reels);
         return f;
     }
 
@@ -230,12 +236,13 @@ public:
             m.lowerPos = p;
             MiddleRow row = middleRow();
             LowerView view = lowerView(p);
-            ordinary_[static_cast<std::size_t>(i)] = distributionOf(linearPay([&](const std::function<int()>& drawK) { return middleLineAmount(row, drawK); }), k);
+            ordinary_[static_cast<std::size_t>(i)] = distributionOf(
+                linearPay([&](const std::function<int()>& drawK) { return middleLineAmount(row, drawK); }), k);
             cris_[static_cast<std::size_t>(i)] = distributionOf(linearPay([&](const std::function<int()>& drawK) {
-                                                                   std::int16_t pairDraw10 = 0;
-                                                                   return crisCrossAmount(view, drawK, pairDraw10);
-                                                               }),
-                                                               k);
+                                                                    std::int16_t pairDraw10 = 0;
+                                                                    return crisCrossAmount(view, drawK, pairDraw10);
+                                                                }),
+                                                                k);
             PayMoments o = momentsOf(ordinary_[static_cast<std::size_t>(i)]);
             PayMoments x = momentsOf(cris_[static_cast<std::size_t>(i)]);
             mean_[static_cast<std::size_t>(i)] = (1 - c_) * o.mean + c_ * x.mean;
@@ -320,8 +327,8 @@ private:
             SpinPlan plan = spinPlan(offered, held);
             Move move{plan, offered && !plan.clearsHoldsOffered ? 1 : 0};
             std::size_t k = 0;
-            while (k < moves_.size() && !(moves_[k].plan.phaseCount == plan.phaseCount && moves_[k].plan.phases == plan.phases &&
-                                          moves_[k].seen == move.seen))
+            while (k < moves_.size() && !(moves_[k].plan.phaseCount == plan.phaseCount &&
+                                          moves_[k].plan.phases == plan.phases && moves_[k].seen == move.seen))
                 ++k;
             if (k == moves_.size()) moves_.push_back(move);
             return Route{plan.resetReel1, k};
@@ -332,7 +339,8 @@ private:
         for (std::size_t i = 0; i < n; ++i) {
             m.lowerPos = space_.positions(static_cast<int>(i));
             ReelSet held = automaticHolds(middleRow());
-            if (play == HoldPlay::release && holdKeyAction(' ', true, held).kind == HoldAction::Kind::release) held = {false, false, false};
+            if (play == HoldPlay::release && holdKeyAction(' ', true, held).kind == HoldAction::Kind::release)
+                held = {false, false, false};
             routes_[1][i] = routeOf(true, held);
         }
     }
@@ -433,7 +441,8 @@ private:
             double change = 0;
             for (int h = 0; h < 2; ++h)
                 for (std::size_t i = 0; i < n; ++i)
-                    change = std::max(change, std::fabs(next[static_cast<std::size_t>(h)][i] - u[static_cast<std::size_t>(h)][i] - shift));
+                    change = std::max(change, std::fabs(next[static_cast<std::size_t>(h)][i] -
+                                                        u[static_cast<std::size_t>(h)][i] - shift));
             u = std::move(next);
             if (change < 1e-12 && it > 0) break;
         }
@@ -490,7 +499,8 @@ std::array<UpperFigures, 4> upperFigures(const Settings& settings, const std::ve
         double square = 0;
         for (std::size_t i = 0; i < n; ++i) {
             UpperView view = upperView(space.positions(static_cast<int>(i)), level);
-            PayMoments m = momentsOf(distributionOf(linearPay([&](const std::function<int()>& drawK) { return upperViewAmount(view, drawK); }), k));
+            PayMoments m = momentsOf(distributionOf(
+                linearPay([&](const std::function<int()>& drawK) { return upperViewAmount(view, drawK); }), k));
             f.meanPay += pi[i] * m.mean;
             square += pi[i] * m.square;
             f.hitRate += pi[i] * m.win;
@@ -550,7 +560,8 @@ ParSheet computeParSheet(const Settings& settings) {
                             (static_cast<double>(sheet.crisCrossSecondCount) / kDrawValues);
     sheet.enterDoublesCount = firstValueWhere([](double r) { return stopPushesLight(r, true, true); });
     sheet.enterDoubles = static_cast<double>(sheet.enterDoublesCount) / kDrawValues;
-    sheet.dotDoubles = static_cast<double>(firstValueWhere([](double r) { return stopPushesLight(r, true, false); })) / kDrawValues;
+    sheet.dotDoubles =
+        static_cast<double>(firstValueWhere([](double r) { return stopPushesLight(r, true, false); })) / kDrawValues;
     std::vector<double> k = kOdds();
     for (std::size_t j = 0; j < k.size(); ++j) sheet.meanK += static_cast<double>(j) * k[j];
 
@@ -592,40 +603,50 @@ std::string lowerRow(const char* name, const ParSheet& s, Cell&& cell) {
 std::string parSheetMarkdown(const ParSheet& s) {
     std::string md;
     md += "# Zarvoni's par sheet\n\n";
-    md += "What the machine pays back for every coin, how often it pays and how much its pay swings, worked out "
-          "exactly from the game's own reel strips, pay tables and rules. This file is made by the program "
-          "`zarvoni-par` (`build/bin/zarvoni-par --write docs/PAR-SHEET.md`); a test fails when the game's tables "
-          "or rules no longer give these figures.\n\n";
+    md +=
+        "What the machine pays back for every coin, how often it pays and how much its pay swings, worked out "
+        "exactly from the game's own reel strips, pay tables and rules. This file is made by the program "
+        "`zarvoni-par` (`build/bin/zarvoni-par --write docs/PAR-SHEET.md`); a test fails when the game's tables "
+        "or rules no longer give these figures.\n\n";
     md += "The machine's settings: each phase of a lower spin moves its reels 0 to " +
           std::to_string(s.settings.lowerSpinLimit - 1) + " steps, of an upper spin 0 to " +
-          std::to_string(s.settings.upperSpinLimit - 1) + " steps; wins up to " + std::to_string(s.settings.gambleLimit) +
-          " may be gambled; an upper credit above " + std::to_string(s.settings.endCoins) +
-          " is paid out. Other settings give other figures.\n\n";
+          std::to_string(s.settings.upperSpinLimit - 1) + " steps; wins up to " +
+          std::to_string(s.settings.gambleLimit) + " may be gambled; an upper credit above " +
+          std::to_string(s.settings.endCoins) + " is paid out. Other settings give other figures.\n\n";
 
     md += "## Lower reels\n\n";
-    md += "Every spin costs one coin. After a spin that loses, the machine offers holds on the next spin and holds "
-          "matching reels itself. *Keep the holds*: the player spins with the holds the machine makes. *Release "
-          "the holds*: the player presses Space before every spin, so every spin turns all three reels.\n\n";
+    md +=
+        "Every spin costs one coin. After a spin that loses, the machine offers holds on the next spin and holds "
+        "matching reels itself. *Keep the holds*: the player spins with the holds the machine makes. *Release "
+        "the holds*: the player presses Space before every spin, so every spin turns all three reels.\n\n";
     md += "| | keep the holds | release the holds |\n|---|---:|---:|\n";
     md += lowerRow("return per coin", s, [](const LowerFigures& f) { return percent(f.returnPerCoin); });
     md += lowerRow("… from the middle line", s, [](const LowerFigures& f) { return percent(f.returnMiddleLine); });
     md += lowerRow("… from cris-cross spins", s, [](const LowerFigures& f) { return percent(f.returnCrisCross); });
-    md += lowerRow("a spin wins", s, [](const LowerFigures& f) { return percent(f.hitRate) + " (" + oneIn(f.hitRate) + ")"; });
-    md += lowerRow("… on the middle line", s, [](const LowerFigures& f) { return percent(f.hitMiddleLine) + " (" + oneIn(f.hitMiddleLine) + ")"; });
-    md += lowerRow("… on a cris-cross spin", s, [](const LowerFigures& f) { return percent(f.hitCrisCross) + " (" + oneIn(f.hitCrisCross) + ")"; });
-    md += lowerRow("spins played with holds offered", s, [](const LowerFigures& f) { return percent(f.holdsOfferedShare); });
-    md += lowerRow("standard deviation of one spin's win", s, [](const LowerFigures& f) { return number(f.sdPerSpin); });
-    md += lowerRow("standard deviation per spin over a session", s, [](const LowerFigures& f) { return number(f.sdLongRun); });
+    md += lowerRow("a spin wins", s,
+                   [](const LowerFigures& f) { return percent(f.hitRate) + " (" + oneIn(f.hitRate) + ")"; });
+    md += lowerRow("… on the middle line", s, [](const LowerFigures& f) {
+        return percent(f.hitMiddleLine) + " (" + oneIn(f.hitMiddleLine) + ")";
+    });
+    md += lowerRow("… on a cris-cross spin", s,
+                   [](const LowerFigures& f) { return percent(f.hitCrisCross) + " (" + oneIn(f.hitCrisCross) + ")"; });
+    md += lowerRow("spins played with holds offered", s,
+                   [](const LowerFigures& f) { return percent(f.holdsOfferedShare); });
+    md +=
+        lowerRow("standard deviation of one spin's win", s, [](const LowerFigures& f) { return number(f.sdPerSpin); });
+    md += lowerRow("standard deviation per spin over a session", s,
+                   [](const LowerFigures& f) { return number(f.sdLongRun); });
     md += lowerRow("volatility index (90 %)", s, [](const LowerFigures& f) { return number(volatilityIndex(f)); });
     md += lowerRow("spins until the average return is within ± 1 % of it (90 %)", s,
                    [](const LowerFigures& f) { return whole(spinsToOnePercent(f)); });
-    md += "\nThe return is what the machine pays back on average for every coin played, before the gamble. "
-          "The standard deviation says how much one spin's win swings around that average, in coins. Spins "
-          "that follow each other are not independent (the reels go on from where they stopped, and holds "
-          "follow a losing spin), so over a session the swing per spin is the second figure, which sets the "
-          "volatility index: after n spins a player's average return lies within the return ± index / √n "
-          "coins per coin nine times in ten, and within ± 1 % (0.01 coins per coin) after (index / 0.01)² "
-          "spins.\n\n";
+    md +=
+        "\nThe return is what the machine pays back on average for every coin played, before the gamble. "
+        "The standard deviation says how much one spin's win swings around that average, in coins. Spins "
+        "that follow each other are not independent (the reels go on from where they stopped, and holds "
+        "follow a losing spin), so over a session the swing per spin is the second figure, which sets the "
+        "volatility index: after n spins a player's average return lies within the return ± index / √n "
+        "coins per coin nine times in ten, and within ± 1 % (0.01 coins per coin) after (index / 0.01)² "
+        "spins.\n\n";
 
     md += "The wins that come most often, and the largest a spin can pay:\n\n";
     md += "| win | keep the holds | release the holds |\n|---:|---:|---:|\n";
@@ -652,60 +673,74 @@ std::string parSheetMarkdown(const ParSheet& s) {
     }
 
     md += "## Cris-cross\n\n";
-    md += "At the start of every spin the machine draws whether it is a cris-cross spin: then every pair of equal "
-          "symbols in any rows of reels 1 and 2 pays, and every three equal symbols in any rows of all three "
-          "reels.\n\n";
+    md +=
+        "At the start of every spin the machine draws whether it is a cris-cross spin: then every pair of equal "
+        "symbols in any rows of reels 1 and 2 pays, and every three equal symbols in any rows of all three "
+        "reels.\n\n";
     md += "| | keep the holds | release the holds |\n|---|---:|---:|\n";
     md += lowerRow("chance of a cris-cross spin", s, [&](const LowerFigures&) {
         return percent(s.crisCrossChance) + " (" + oneIn(s.crisCrossChance) + ")";
     });
     md += lowerRow("a cris-cross spin wins", s, [](const LowerFigures& f) { return percent(f.crisCrossHitRate); });
-    md += lowerRow("mean pay of a cris-cross spin", s, [](const LowerFigures& f) { return number(f.crisCrossMeanPay); });
+    md +=
+        lowerRow("mean pay of a cris-cross spin", s, [](const LowerFigures& f) { return number(f.crisCrossMeanPay); });
     md += "\nThe chance is exactly " + std::to_string(s.crisCrossFirstCount) + "/2³² × " +
           std::to_string(s.crisCrossSecondCount) + "/2³², the share of the random values that pass its two draws.\n\n";
 
     md += "## Upper reels\n\n";
-    md += "A win carried up is played on the upper reels at a stake of 4, 8, 12 or 16 a spin. The stake fills more "
-          "cells of the strips with symbols.\n\n";
-    md += "The upper reels are never set back: they go on from where they stopped, and in the long run every "
-          "position is as likely as any other.\n\n";
-    md += "| stake | return per stake | mean pay of a spin | a spin wins | standard deviation of the pay | … per coin "
-          "staked |\n|---:|---:|---:|---:|---:|---:|\n";
+    md +=
+        "A win carried up is played on the upper reels at a stake of 4, 8, 12 or 16 a spin. The stake fills more "
+        "cells of the strips with symbols.\n\n";
+    md +=
+        "The upper reels are never set back: they go on from where they stopped, and in the long run every "
+        "position is as likely as any other.\n\n";
+    md +=
+        "| stake | return per stake | mean pay of a spin | a spin wins | standard deviation of the pay | … per coin "
+        "staked |\n|---:|---:|---:|---:|---:|---:|\n";
     for (const UpperFigures& f : s.upper)
         md += "| " + std::to_string(f.stake) + " | " + percent(f.returnPerStake) + " | " + number(f.meanPay) + " | " +
-              percent(f.hitRate) + " (" + oneIn(f.hitRate) + ") | " + number(f.sdPay) + " | " + number(f.sdPay / f.stake) +
-              " |\n";
+              percent(f.hitRate) + " (" + oneIn(f.hitRate) + ") | " + number(f.sdPay) + " | " +
+              number(f.sdPay / f.stake) + " |\n";
     md += "\n";
 
     md += "## Gamble\n\n";
-    md += "A win up to the gamble limit can be gambled: stopping the climbing light on a lamp of the winning pair "
-          "doubles it, on any other lamp loses it.\n\n";
+    md +=
+        "A win up to the gamble limit can be gambled: stopping the climbing light on a lamp of the winning pair "
+        "doubles it, on any other lamp loses it.\n\n";
     md += "| stopping the light | the win is doubled | a stop makes of a win, on average |\n|---|---:|---:|\n";
     md += "| with \".\" on a winning lamp | " + percent(s.dotDoubles) + " | × " + number(2 * s.dotDoubles) + " |\n";
     md += "| with Enter on a winning lamp | " + percent(s.enterDoubles) + " | × " + number(2 * s.enterDoubles) + " |\n";
     md += "| with either key on a losing lamp | 0 % | × 0 |\n\n";
     md += "Enter on a winning lamp doubles only when the stop's draw is among the lowest 35 % (" +
-          std::to_string(s.enterDoublesCount) + " of the 2³² values); otherwise the light is pushed on to a losing "
+          std::to_string(s.enterDoublesCount) +
+          " of the 2³² values); otherwise the light is pushed on to a losing "
           "lamp.\n\n";
-    md += "A player who gambles every win, stopping on a winning lamp each time, until it is above the limit, and "
-          "then takes it (the figures take the stop to land on the lamp and pair the player sees; the pair "
-          "changes every second, so a stop just as it changes can land on the other pair):\n\n";
+    md +=
+        "A player who gambles every win, stopping on a winning lamp each time, until it is above the limit, and "
+        "then takes it (the figures take the stop to land on the lamp and pair the player sees; the pair "
+        "changes every second, so a stop just as it changes can land on the other pair):\n\n";
     md += "| | keep the holds | release the holds |\n|---|---:|---:|\n";
-    md += lowerRow("return per coin, stopping with \".\"", s, [](const LowerFigures& f) { return percent(f.returnGambleDot); });
-    md += lowerRow("return per coin, stopping with Enter", s, [](const LowerFigures& f) { return percent(f.returnGambleEnter); });
+    md += lowerRow("return per coin, stopping with \".\"", s,
+                   [](const LowerFigures& f) { return percent(f.returnGambleDot); });
+    md += lowerRow("return per coin, stopping with Enter", s,
+                   [](const LowerFigures& f) { return percent(f.returnGambleEnter); });
     md += "\n";
 
     md += "## How the figures are worked out\n\n";
-    md += "- Every random draw of the game is counted over all 2³² values of its generator, through the game's "
-          "own mapping: a phase of 0 to " + std::to_string(s.settings.lowerSpinLimit - 1) +
-          " steps is therefore not quite even, and k, the factor of symbol 10's wins, averages " +
-          format("%.9f", s.meanK) + ".\n";
-    md += "- The reels go on from where they stopped and the holds depend on the last spin, so the spins form a "
-          "chain: the figures are those of its long run, over every reel position and hold the machine can be "
-          "in, whatever position a game starts from.\n";
-    md += "- They are exact to the digits shown. A real evening at the machine is one sequence of the generator "
-          "(seeded from the time of day each time the menu shows) and lands near them, not on them; "
-          "`zarvoni-par --simulate N` plays N spins through the game's own code and shows how near.\n";
+    md +=
+        "- Every random draw of the game is counted over all 2³² values of its generator, through the game's "
+        "own mapping: a phase of 0 to " +
+        std::to_string(s.settings.lowerSpinLimit - 1) +
+        " steps is therefore not quite even, and k, the factor of symbol 10's wins, averages " +
+        format("%.9f", s.meanK) + ".\n";
+    md +=
+        "- The reels go on from where they stopped and the holds depend on the last spin, so the spins form a "
+        "chain: the figures are those of its long run, over every reel position and hold the machine can be "
+        "in, whatever position a game starts from.\n";
+    md +=
+        "- They are exact to the digits shown. A real evening at the machine is one sequence of the generator "
+        "(seeded from the time of day each time the menu shows) and lands near them, not on them; "
+        "`zarvoni-par --simulate N` plays N spins through the game's own code and shows how near.\n";
     return md;
 }
 

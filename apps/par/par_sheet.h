@@ -44,8 +44,8 @@ struct LowerFigures {
     double returnMiddleLine = 0, returnCrisCross = 0;
     double hitRate = 0;  // P(a spin wins)
     double hitMiddleLine = 0, hitCrisCross = 0;
-    double crisCrossMeanPay = 0;  // mean win of a cris-cross spin
-    double crisCrossHitRate = 0;  // P(a cris-cross spin wins)
+    double crisCrossMeanPay = 0;   // mean win of a cris-cross spin
+    double crisCrossHitRate = 0;   // P(a cris-cross spin wins)
     double holdsOfferedShare = 0;  // share of spins played with holds offered
     double sdPerSpin = 0;          // of one spin's win
     double sdLongRun = 0;          // per spin, over a long session: sqrt(lim Var(sum) / n)
@@ -64,7 +64,7 @@ struct ParSheet {
     Settings settings;
     double crisCrossChance = 0;
     std::uint64_t crisCrossFirstCount = 0, crisCrossSecondCount = 0;  // of 2^32 values each
-    double enterDoubles = 0;  // P(a stop with Enter on a winning lamp doubles)
+    double enterDoubles = 0;                                          // P(a stop with Enter on a winning lamp doubles)
     std::uint64_t enterDoublesCount = 0;
     double dotDoubles = 0;
     double meanK = 0;

@@ -98,7 +98,8 @@ LowerMeasured simulateLower(HoldPlay play, long spins, std::uint32_t seed, const
     MachineState& m = machineState();
     m.coins = static_cast<double>(spins);
     NoShow show;
-    BatchMean pay(spins), hit(spins), hitMiddle(spins), hitCris(spins), cris(spins), offered(spins), dot(spins), enter(spins);
+    BatchMean pay(spins), hit(spins), hitMiddle(spins), hitCris(spins), cris(spins), offered(spins), dot(spins),
+        enter(spins);
     double limit = settings.gambleLimit;
     for (long i = 0; i < spins; ++i) {
         // The idle state: the machine's holds, then the player's choice.
@@ -174,7 +175,8 @@ std::string simulationReport(const ParSheet& sheet, long spins, std::uint32_t se
         printPlain(out, "SD of one spin's win", f.sdPerSpin, m.sdPerSpin);
         // The interval the exact figures give for this many spins.
         double half = kZ999 * f.sdLongRun / std::sqrt(static_cast<double>(spins));
-        std::snprintf(line, sizeof line, "\nExact long-run SD %.6f: the return of %ld spins lies within %.6f ± %.6f (99.9 %%): %s\n\n",
+        std::snprintf(line, sizeof line,
+                      "\nExact long-run SD %.6f: the return of %ld spins lies within %.6f ± %.6f (99.9 %%): %s\n\n",
                       f.sdLongRun, spins, f.returnPerCoin, half,
                       std::fabs(m.returnPerCoin.mean - f.returnPerCoin) <= half ? "yes" : "NO");
         out += line;

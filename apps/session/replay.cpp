@@ -28,7 +28,8 @@ constexpr const char* kConfigurationFile = "ZARVONI.CFG";
 
 std::string bytesOf(const std::string& hex) {
     std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
 
@@ -56,7 +57,8 @@ void removeLeftover() {
             unsigned short length = 0;
             std::memcpy(&length, buffer + at + 16, sizeof length);
             const char* name = buffer + at + 19;
-            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 && unlinkat(fd, name, 0) == 0) removed = true;
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 && unlinkat(fd, name, 0) == 0)
+                removed = true;
             at += length;
         }
         if (!removed) break;
@@ -108,7 +110,8 @@ std::string ReplayDirectory::prepare(const RecordingStart& start) {
         std::atexit(removeLeftover);
         for (int signal : kEndingSignals) {
             struct sigaction old {};
-            if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) std::signal(signal, removeLeftoverAndDie);
+            if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+                std::signal(signal, removeLeftoverAndDie);
         }
         return true;
     }();
@@ -125,7 +128,8 @@ std::string ReplayDirectory::prepare(const RecordingStart& start) {
     }
     // kept on purpose: NOT-BUGS.md, «A replay runs in a temporary copy of the program directory»
     if (start.config != "none") {
-        std::string why = writeWholeFile(path_ + "/" + kConfigurationFile, bytesOf(start.config), WholeFileMode::asCreated(0666));
+        std::string why =
+            writeWholeFile(path_ + "/" + kConfigurationFile, bytesOf(start.config), WholeFileMode::asCreated(0666));
         if (!why.empty()) return "cannot write the recording's configuration: " + why;
     }
     overrideRunningProgramPath(copy);

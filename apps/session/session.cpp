@@ -48,8 +48,9 @@ std::string hexOf(const std::string& bytes) {
 
 std::string recordingLanguage(const RecordingStart& start, Language& language) {
     std::optional<Language> l = languageByCode(start.language);
-    if (!l) return "the recording's language '" + start.language + "' is not one this program speaks (" +
-                   std::string(languageCodesText()) + ")";
+    if (!l)
+        return "the recording's language '" + start.language + "' is not one this program speaks (" +
+               std::string(languageCodesText()) + ")";
     language = *l;
     return "";
 }

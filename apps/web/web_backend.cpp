@@ -255,8 +255,8 @@ void WebBackend::gamepadButton(int standardButton) {
 
 void WebBackend::inputContext(InputContext context, AnswerKeys answers) {
     pad_.context(context, answers);
-    static constexpr const char* kNames[] = {"none",        "message-box", "yes-no",   "menu",
-                                             "number-field", "lower-game", "gamble", "upper-game"};
+    static constexpr const char* kNames[] = {"none",         "message-box", "yes-no", "menu",
+                                             "number-field", "lower-game",  "gamble", "upper-game"};
     static_assert(std::size(kNames) == static_cast<std::size_t>(InputContext::upperGame) + 1);
     web_input_context(kNames[static_cast<std::size_t>(context)], answers.yes, answers.no);
 }

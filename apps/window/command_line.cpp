@@ -34,13 +34,25 @@ struct OptionSpec {
 
 constexpr OptionSpec kOptions[] = {
     {"--help", "", "show this help and exit",
-     [](CommandLine& o, std::string_view) { o.showHelp = true; return std::string(); }},
+     [](CommandLine& o, std::string_view) {
+         o.showHelp = true;
+         return std::string();
+     }},
     {"--version", "", "show the version and exit",
-     [](CommandLine& o, std::string_view) { o.showVersion = true; return std::string(); }},
+     [](CommandLine& o, std::string_view) {
+         o.showVersion = true;
+         return std::string();
+     }},
     {"--fullscreen", "", "start in full screen",
-     [](CommandLine& o, std::string_view) { o.fullScreen = true; return std::string(); }},
+     [](CommandLine& o, std::string_view) {
+         o.fullScreen = true;
+         return std::string();
+     }},
     {"--window", "", "start in a window",
-     [](CommandLine& o, std::string_view) { o.fullScreen = false; return std::string(); }},
+     [](CommandLine& o, std::string_view) {
+         o.fullScreen = false;
+         return std::string();
+     }},
     {"--scale", "N", "open the window at N times 640 x 480 (N from 1 to 8)",
      [](CommandLine& o, std::string_view v) {
          o.scale = wholeNumber(v, 1, kMaxScale);
@@ -127,7 +139,8 @@ CommandLineResult parseCommandLine(std::span<const std::string_view> args, std::
 }
 
 std::string usageText(std::string_view program) {
-    std::string text = "Usage: " + std::string(program) + " [OPTION]...\n"
+    std::string text = "Usage: " + std::string(program) +
+                       " [OPTION]...\n"
                        "Zarvoni, the fruit machine, in a window.\n\n";
     for (const auto& spec : kOptions) {
         std::string left = spec.name == "--help" ? "  -h, " : "      ";
@@ -137,21 +150,22 @@ std::string usageText(std::string_view program) {
         else left += "  ";
         text += left + std::string(spec.help) + "\n";
     }
-    text += "\nThe window's size and place, full screen, the volume, the scaling and the\n"
-            "language are remembered in $XDG_CONFIG_HOME/zarvoni/window.conf\n"
-            "(~/.config/zarvoni/); an option given here holds for this run only, except\n"
-            "--language, which holds until another is given. Keys besides the game's:\n"
-            "Alt+Enter full screen, Ctrl+Plus and Ctrl+Minus the volume, PrintScreen a\n"
-            "screenshot (into the pictures folder, else the home folder).\n"
-            "\nA gamepad (plugged in before or while playing) plays too: A Enter, B Esc,\n"
-            "X I (yes at a question), Y O (no), LB P, RB U, LT Space, RT \".\", Start F1,\n"
-            "Back F2, the D-pad the arrows; in a number field the D-pad types: up and down\n"
-            "turn the digit (a new one starts at 0), right starts the next, left erases.\n\n"
-            "Exit codes: the program's own (0 at its normal end, 3 for a refused\n"
-            "configuration file or changed data files); 1 when the window cannot open, a\n"
-            "replay's copy cannot be made or a recording checked with --verify differed; 2\n"
-            "for a bad command line or a damaged recording; 74 when the recording (--record)\n"
-            "could not be written to its end. --verify gives 0 when the replay matched.\n";
+    text +=
+        "\nThe window's size and place, full screen, the volume, the scaling and the\n"
+        "language are remembered in $XDG_CONFIG_HOME/zarvoni/window.conf\n"
+        "(~/.config/zarvoni/); an option given here holds for this run only, except\n"
+        "--language, which holds until another is given. Keys besides the game's:\n"
+        "Alt+Enter full screen, Ctrl+Plus and Ctrl+Minus the volume, PrintScreen a\n"
+        "screenshot (into the pictures folder, else the home folder).\n"
+        "\nA gamepad (plugged in before or while playing) plays too: A Enter, B Esc,\n"
+        "X I (yes at a question), Y O (no), LB P, RB U, LT Space, RT \".\", Start F1,\n"
+        "Back F2, the D-pad the arrows; in a number field the D-pad types: up and down\n"
+        "turn the digit (a new one starts at 0), right starts the next, left erases.\n\n"
+        "Exit codes: the program's own (0 at its normal end, 3 for a refused\n"
+        "configuration file or changed data files); 1 when the window cannot open, a\n"
+        "replay's copy cannot be made or a recording checked with --verify differed; 2\n"
+        "for a bad command line or a damaged recording; 74 when the recording (--record)\n"
+        "could not be written to its end. --verify gives 0 when the replay matched.\n";
     return text;
 }
 

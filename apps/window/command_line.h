@@ -25,9 +25,9 @@ struct CommandLine {
     std::optional<int> volume_percent;  // 0..100
     std::optional<Scaling> scaling;
     std::optional<Language> language;  // remembered for the next runs too
-    std::string recordPath;  // --record FILE: the session written as it is played
-    std::string replayPath;  // --replay FILE: a recording played back as a demo
-    std::string verifyPath;  // --verify FILE: a recording replayed without a window, checked
+    std::string recordPath;            // --record FILE: the session written as it is played
+    std::string replayPath;            // --replay FILE: a recording played back as a demo
+    std::string verifyPath;            // --verify FILE: a recording replayed without a window, checked
 };
 
 struct CommandLineResult {

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     // A recording to replay is read whole, and a damaged one refused, before the window opens.
     std::unique_ptr<SessionReplay> replay;
     Language language = started.language;  // a replay speaks its recording's
-    const std::string& replayPath = command.options.verifyPath.empty() ? command.options.replayPath : command.options.verifyPath;
+    const std::string& replayPath =
+        command.options.verifyPath.empty() ? command.options.replayPath : command.options.verifyPath;
     if (!replayPath.empty()) {
         std::string text;
         std::string error = readWholeFile(replayPath, Recording::kMostBytes, text);
@@ -125,8 +126,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zarvoni-frame %.6f %.6f %08X\n", host_s, program_s, static_cast<unsigned>(crc));
         });
     }
-    if (recording)
-        recorder.writeStart(recordingStartOf(machine, backend->timeOfDayAtStart_s(), backend->quanta()));
+    if (recording) recorder.writeStart(recordingStartOf(machine, backend->timeOfDayAtStart_s(), backend->quanta()));
     beginSession(machine, recording, replay.get());
     int code = 0;
     try {
@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
     }
     endSession(machine, recording, replay.get(), code);
     if (replay)
-        std::fprintf(stderr, "zarvoni: %s\n", backend->quitAsked() ? "the demo was ended by the player" : replay->verdict().c_str());
+        std::fprintf(stderr, "zarvoni: %s\n",
+                     backend->quitAsked() ? "the demo was ended by the player" : replay->verdict().c_str());
     // kept on purpose: NOT-BUGS.md, «The last text screen goes to standard output»
     std::string screen = machine.textScreenUtf8();
     std::fwrite(screen.data(), 1, screen.size(), stdout);

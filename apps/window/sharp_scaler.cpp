@@ -109,7 +109,8 @@ std::vector<std::uint8_t> atFourToThree(const std::vector<std::uint8_t>& rgb, in
     int w = std::max(width, (height * 4 + 2) / 3), h = std::max(height, (width * 3 + 2) / 4);
     if (width <= 0 || height <= 0 || rgb.size() < static_cast<std::size_t>(width) * height * 3) return {};
     if (w == width && h == height) return rgb;
-    std::vector<std::uint32_t> source(static_cast<std::size_t>(width) * height), target(static_cast<std::size_t>(w) * h);
+    std::vector<std::uint32_t> source(static_cast<std::size_t>(width) * height),
+        target(static_cast<std::size_t>(w) * h);
     for (std::size_t i = 0; i < source.size(); ++i)
         source[i] = std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
     SharpScaler scaler;

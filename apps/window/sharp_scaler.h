@@ -36,7 +36,7 @@ public:
 private:
     struct Tap {
         int first = 0, second = 0;  // source indexes
-        std::uint32_t weight = 0;    // of the second, 0..256
+        std::uint32_t weight = 0;   // of the second, 0..256
     };
     static std::vector<Tap> taps(int source, int target, bool smooth);
     static Span reach(const std::vector<Tap>& map, Span source);

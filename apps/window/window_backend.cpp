@@ -94,7 +94,8 @@ SDL_Rect letterbox(int width, int height) {
 // True when the renderer's OpenGL is a software rasterizer (Mesa's llvmpipe and the like).
 bool openGlIsSoftware(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
     using GetString = const unsigned char* (*)(unsigned);
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     if (!getString) return false;
@@ -115,7 +116,8 @@ void WindowBackend::SdlDeleter::operator()(SDL_GameController* c) const { SDL_Ga
 
 // Whole milliseconds, as a recording writes it: the ticks of a replay fall where they fell here.
 WindowBackend::WindowBackend(const WindowOptions& settings)
-    : start_(std::chrono::steady_clock::now()), timeOfDayAtStart_s_(std::floor(localSecondsSinceMidnight() * 1000.0) / 1000.0) {
+    : start_(std::chrono::steady_clock::now()),
+      timeOfDayAtStart_s_(std::floor(localSecondsSinceMidnight() * 1000.0) / 1000.0) {
     // Ctrl+C must reach the program as a request, not as SDL's own quit handling.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw WindowUnavailable(SDL_GetError());
@@ -138,10 +140,10 @@ WindowBackend::WindowBackend(const WindowOptions& settings)
     WindowOptions placed = placedOnDisplays(wanted, displays);
     int width = placed.width, height = placed.height;
     std::optional<int> x = placed.x, y = placed.y;
-    window_.reset(SDL_CreateWindow("Zarvoni", x.value_or(SDL_WINDOWPOS_CENTERED), y.value_or(SDL_WINDOWPOS_CENTERED),
-                                   width, height,
-                                   // Full screen is shown once it is known who carries it out.
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullScreen_ ? SDL_WINDOW_HIDDEN : 0)));
+    window_.reset(SDL_CreateWindow(
+        "Zarvoni", x.value_or(SDL_WINDOWPOS_CENTERED), y.value_or(SDL_WINDOWPOS_CENTERED), width, height,
+        // Full screen is shown once it is known who carries it out.
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullScreen_ ? SDL_WINDOW_HIDDEN : 0)));
     if (!window_) {
         std::string why = SDL_GetError();
         SDL_Quit();
@@ -161,8 +163,8 @@ WindowBackend::WindowBackend(const WindowOptions& settings)
     const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     bool askedSoftware = asked && std::strcmp(asked, "software") == 0;
     if (!askedSoftware)
-        renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
-                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+        renderer_.reset(SDL_CreateRenderer(
+            window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
     SDL_RendererInfo info{};
     if (renderer_) SDL_GetRendererInfo(renderer_.get(), &info);
     bool software = !renderer_ || (info.flags & SDL_RENDERER_SOFTWARE) || (!asked && openGlIsSoftware(renderer_.get()));
@@ -189,8 +191,7 @@ WindowBackend::WindowBackend(const WindowOptions& settings)
         int display = SDL_GetWindowDisplayIndex(window_.get());
         if (display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
             presentPeriod_s_ = 1.0 / mode.refresh_rate;
-        else
-            presentPeriod_s_ = 1.0 / 60;
+        else presentPeriod_s_ = 1.0 / 60;
     }
     // After the renderer, which may make the window anew at its first place.
     if (fullScreen_) {
@@ -217,7 +218,8 @@ WindowOptions WindowBackend::options() const {
 
 void WindowBackend::noteWindowedGeometry() {
     Uint32 flags = SDL_GetWindowFlags(window_.get());
-    if (fullScreen_ || (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
+    if (fullScreen_ ||
+        (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
         return;
     int w = 0, h = 0, x = 0, y = 0;
     SDL_GetWindowSize(window_.get(), &w, &h);
@@ -247,7 +249,8 @@ void WindowBackend::showFullScreen() {
     } else {
         SDL_SetWindowBordered(w, SDL_TRUE);
         SDL_SetWindowSize(w, windowedWidth_, windowedHeight_);
-        SDL_SetWindowPosition(w, windowedX_.value_or(SDL_WINDOWPOS_CENTERED), windowedY_.value_or(SDL_WINDOWPOS_CENTERED));
+        SDL_SetWindowPosition(w, windowedX_.value_or(SDL_WINDOWPOS_CENTERED),
+                              windowedY_.value_or(SDL_WINDOWPOS_CENTERED));
     }
 }
 
@@ -263,7 +266,8 @@ void WindowBackend::changeVolume(int step_percent) {
         std::lock_guard lock(audioMutex_);
         voice_->setVolume(volume_percent_);
     }
-    noteInTitle("volume " + std::to_string(volume_percent_) + " %" + (audioDevice_ != 0 ? "" : " (no sound device)"), 2.0);
+    noteInTitle("volume " + std::to_string(volume_percent_) + " %" + (audioDevice_ != 0 ? "" : " (no sound device)"),
+                2.0);
 }
 
 void WindowBackend::takeScreenshot() {
@@ -274,7 +278,8 @@ void WindowBackend::takeScreenshot() {
     pc_->render(rgb, w, h, (frameNumber / 16) % 2 == 0, (frameNumber / 8) % 2 == 0);
     std::string message;
     std::string folder = picturesDirectory([](const char* name) -> const char* { return std::getenv(name); });
-    std::string path = folder.empty() ? "" : reserveScreenshotName(folder, static_cast<long long>(std::time(nullptr)), message);
+    std::string path =
+        folder.empty() ? "" : reserveScreenshotName(folder, static_cast<long long>(std::time(nullptr)), message);
     if (folder.empty()) message = "no home folder";
     // As the screen shows it, at 4:3, not the emulated screen's own raw pixels.
     rgb = atFourToThree(rgb, w, h, scaling_ == Scaling::smooth);
@@ -354,8 +359,10 @@ void WindowBackend::handleEvent(const SDL_Event& e) {
         case SDL_MOUSEMOTION: handleMouseMotion(e.motion.x, e.motion.y); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2
-                    : e.button.button == SDL_BUTTON_MIDDLE ? 4 : 0;
+            int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
+                      : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                      : e.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                             : 0;
             if (demo_) {
                 if (e.type == SDL_MOUSEBUTTONDOWN) requestQuit();
                 return;
@@ -418,7 +425,8 @@ void WindowBackend::handleController(const SDL_Event& e) {
             break;
         }
         case SDL_CONTROLLERAXISMOTION: {
-            if (e.caxis.axis != SDL_CONTROLLER_AXIS_TRIGGERLEFT && e.caxis.axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT) break;
+            if (e.caxis.axis != SDL_CONTROLLER_AXIS_TRIGGERLEFT && e.caxis.axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+                break;
             for (Controller& c : controllers_) {
                 if (c.instance != e.caxis.which) continue;
                 bool left = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT;
@@ -534,8 +542,8 @@ void WindowBackend::present(bool force) {
     else drawWithRenderer(changed, whole);
 }
 
-WindowBackend::Area WindowBackend::updatePixels(const std::vector<std::uint8_t>& rgb, int width, int height, int firstRow,
-                                                int endRow) {
+WindowBackend::Area WindowBackend::updatePixels(const std::vector<std::uint8_t>& rgb, int width, int height,
+                                                int firstRow, int endRow) {
     std::size_t count = static_cast<std::size_t>(width) * height;
     bool fresh = width != pictureWidth_ || height != pictureHeight_ || pixels_.size() != count;
     if (fresh) {
@@ -580,8 +588,8 @@ void WindowBackend::drawToSurface(const Area& changed, bool whole) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (!surface || pixels_.empty()) return;
     SDL_Rect r = letterbox(surface->w, surface->h);
-    if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_ || r.x != surfaceTarget_.x || r.y != surfaceTarget_.y ||
-        r.w != surfaceTarget_.w || r.h != surfaceTarget_.h)
+    if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_ || r.x != surfaceTarget_.x ||
+        r.y != surfaceTarget_.y || r.w != surfaceTarget_.w || r.h != surfaceTarget_.h)
         whole = true;
     surfaceWidth_ = surface->w;
     surfaceHeight_ = surface->h;
@@ -632,7 +640,8 @@ void WindowBackend::drawWithRenderer(const Area& changed, bool whole) {
         SDL_UpdateTexture(picture_.get(), nullptr, pixels_.data(), pictureWidth_ * 4);
     } else if (!changed.empty()) {
         SDL_Rect area{changed.x, changed.y, changed.w, changed.h};
-        SDL_UpdateTexture(picture_.get(), &area, pixels_.data() + static_cast<std::size_t>(changed.y) * pictureWidth_ + changed.x,
+        SDL_UpdateTexture(picture_.get(), &area,
+                          pixels_.data() + static_cast<std::size_t>(changed.y) * pictureWidth_ + changed.x,
                           pictureWidth_ * 4);
     }
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
@@ -773,7 +782,8 @@ void WindowBackend::closeAudio() {
 }
 
 void WindowBackend::audioCallback(void* self, std::uint8_t* stream, int length) {
-    static_cast<WindowBackend*>(self)->renderAudio(reinterpret_cast<float*>(stream), length / static_cast<int>(sizeof(float)));
+    static_cast<WindowBackend*>(self)->renderAudio(reinterpret_cast<float*>(stream),
+                                                   length / static_cast<int>(sizeof(float)));
 }
 
 void WindowBackend::renderAudio(float* out, int count) {

@@ -79,7 +79,7 @@ public:
     void inputContext(InputContext context, AnswerKeys answers) override { pad_.context(context, answers); }
 
     static constexpr int kSampleRate_hz = 48000;
-    static constexpr int kAudioChunk = 512;   // about 11 ms a callback
+    static constexpr int kAudioChunk = 512;  // about 11 ms a callback
     static constexpr int kMinWidth = 320, kMinHeight = 240;
 
 private:
@@ -152,7 +152,7 @@ private:
     SharpScaler scaler_;
     Area surfaceTarget_{};  // where the picture sat in the surface at the last present
     int surfaceWidth_ = 0, surfaceHeight_ = 0;
-    std::vector<std::uint32_t> pixels_;  // the picture shown, 0x00RRGGBB
+    std::vector<std::uint32_t> pixels_;     // the picture shown, 0x00RRGGBB
     std::vector<std::uint32_t> converted_;  // for a surface of another pixel format
 
     bool forcePresent_ = true;
@@ -170,8 +170,8 @@ private:
     bool quitPending_ = false;
     bool demo_ = false;
     std::function<bool(double now_s)> demoOver_;  // on the emulated clock
-    bool demoRanOut_ = false;  // the demo ended at the recording's last line
-    int windowKey_ = 0;  // the scancode of a key the window took for itself, while it is down
+    bool demoRanOut_ = false;                     // the demo ended at the recording's last line
+    int windowKey_ = 0;                           // the scancode of a key the window took for itself, while it is down
 
     struct Controller {
         std::int32_t instance = -1;

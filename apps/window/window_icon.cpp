@@ -16,7 +16,9 @@ namespace {
 // A colour number in the standard text colours: dark (AAh) and light (55h more) of red,
 // green and blue, brown being dark yellow with half its green.
 std::uint32_t standardColour(const SDL_PixelFormat* format, int colour) {
-    auto level = [&](int darkBit) { return static_cast<Uint8>(((colour & darkBit) ? 0xAA : 0) + ((colour & 8) ? 0x55 : 0)); };
+    auto level = [&](int darkBit) {
+        return static_cast<Uint8>(((colour & darkBit) ? 0xAA : 0) + ((colour & 8) ? 0x55 : 0));
+    };
     Uint8 green = colour == 6 ? 0x55 : level(2);
     return SDL_MapRGBA(format, level(4), green, level(1), 0xFF);
 }

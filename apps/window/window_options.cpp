@@ -134,7 +134,8 @@ WindowOptions optionsToRemember(const WindowOptions& remembered, const WindowOpt
         o.width = remembered.width;
         o.height = remembered.height;
     }
-    if (command.volume_percent && ended.volume_percent == started.volume_percent) o.volume_percent = remembered.volume_percent;
+    if (command.volume_percent && ended.volume_percent == started.volume_percent)
+        o.volume_percent = remembered.volume_percent;
     if (command.scaling && ended.scaling == started.scaling) o.scaling = remembered.scaling;
     return o;
 }
@@ -159,7 +160,8 @@ WindowOptions loadWindowOptions(const std::string& path, std::string& message) {
     std::string error;
     WindowOptions o = parseWindowOptions(text, error);
     // kept on purpose: NOT-BUGS.md, «The window's own options live apart from ZARVONI.CFG»
-    if (!error.empty()) message = "zarvoni: ignoring the damaged options file " + path + " (" + error + "), left as it is";
+    if (!error.empty())
+        message = "zarvoni: ignoring the damaged options file " + path + " (" + error + "), left as it is";
     return o;
 }
 
@@ -176,7 +178,8 @@ bool saveWindowOptions(const std::string& path, const WindowOptions& options, st
     // A file its owner made read-only stays as it is: they chose to keep these options.
     struct stat st {};
     // kept on purpose: NOT-BUGS.md, «Files from outside are read only when they are regular files, and bounded»
-    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ((st.st_mode & 0200) == 0 || access(path.c_str(), W_OK) != 0)) {
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ((st.st_mode & 0200) == 0 || access(path.c_str(), W_OK) != 0)) {
         message = "zarvoni: the options file " + path + " is read-only; the window's options of this run are not saved";
         return false;
     }
@@ -190,7 +193,8 @@ WindowOptions placedOnDisplays(WindowOptions options, const std::vector<DisplayA
     if (displays.empty()) return options;
     using Rect = DisplayArea::Rect;
     auto overlap = [](const Rect& a, const Rect& b) {
-        long w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x), h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+        long w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x),
+             h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
         return w >= 64 && h >= 64 ? w * h : 0L;  // less than a corner to grab: not seen
     };
     const DisplayArea* on = &displays.front();

@@ -184,8 +184,8 @@ void sunburst(IndexedImage& image, Point centre, int step_px, std::uint8_t colou
     }
 }
 
-void lampBorder(IndexedImage& image, int x0, int y0, int x1, int y1, int step_px, int radius_px,
-                std::uint8_t colour0, std::uint8_t colour1, std::uint8_t glint) {
+void lampBorder(IndexedImage& image, int x0, int y0, int x1, int y1, int step_px, int radius_px, std::uint8_t colour0,
+                std::uint8_t colour1, std::uint8_t glint) {
     order(x0, x1);
     order(y0, y1);
     std::vector<Point> centres;

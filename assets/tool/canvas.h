@@ -35,8 +35,8 @@ void sunburst(IndexedImage& image, Point centre, int step_px, std::uint8_t colou
 
 // A string of lamps along the outline of a rectangle, alternating colours,
 // each with a small white glint.
-void lampBorder(IndexedImage& image, int x0, int y0, int x1, int y1, int step_px, int radius_px,
-                std::uint8_t colour0, std::uint8_t colour1, std::uint8_t glint);
+void lampBorder(IndexedImage& image, int x0, int y0, int x1, int y1, int step_px, int radius_px, std::uint8_t colour0,
+                std::uint8_t colour1, std::uint8_t glint);
 
 // Copies `source` enlarged by `scale`; with `skipColour` >= 0 pixels of that
 // colour leave the picture underneath.

@@ -65,9 +65,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
     return !options.artDir.empty() && !options.outDir.empty();
 }
 
-std::string join(const std::string& dir, std::string_view name) {
-    return (std::filesystem::path(dir) / name).string();
-}
+std::string join(const std::string& dir, std::string_view name) { return (std::filesystem::path(dir) / name).string(); }
 
 int run(const Options& options) {
     using namespace assets;
@@ -120,7 +118,8 @@ int run(const Options& options) {
         // The installed page's icons, the same seven at the sizes a web app's manifest names.
         const IndexedImage& seven = icons.at(std::string(appIconFileName));
         for (int size : {192, 512})
-            writePreviewPng(options.pageIcons + "/zarvoni-" + std::to_string(size) + ".png", seven, size / seven.width_px);
+            writePreviewPng(options.pageIcons + "/zarvoni-" + std::to_string(size) + ".png", seven,
+                            size / seven.width_px);
     }
     return 0;
 }

@@ -17,7 +17,7 @@ namespace assets {
 namespace {
 
 constexpr std::array<std::string_view, 16> colourNames{
-    "black", "blue",     "green",     "cyan",      "red",      "magenta",      "brown",  "lightgrey",
+    "black",    "blue",      "green",      "cyan",      "red",      "magenta",      "brown",  "lightgrey",
     "darkgrey", "lightblue", "lightgreen", "lightcyan", "lightred", "lightmagenta", "yellow", "white",
 };
 
@@ -221,8 +221,8 @@ void drawBanner(IndexedImage& image, const std::string& text, const BannerStyle&
 
 }  // namespace
 
-IndexedImage renderTitlePicture(std::string_view description, const std::string& sourceName,
-                                const GlyphSet& glyphs, const IconArtSet& icons) {
+IndexedImage renderTitlePicture(std::string_view description, const std::string& sourceName, const GlyphSet& glyphs,
+                                const IconArtSet& icons) {
     IndexedImage image(titleWidth_px, titleHeight_px);
     std::vector<std::pair<int, int>> calmRows;
     const auto lines = splitLines(description);

@@ -16,7 +16,7 @@ using IconArtSet = std::map<std::string, IndexedImage, std::less<>>;
 // ones. `icon` commands reuse the reel-symbol art, `banner` sets text in the
 // big letters. `calm` rows are checked to come out as one plain colour, as
 // the greeting is printed over them.
-IndexedImage renderTitlePicture(std::string_view description, const std::string& sourceName,
-                                const GlyphSet& glyphs, const IconArtSet& icons);
+IndexedImage renderTitlePicture(std::string_view description, const std::string& sourceName, const GlyphSet& glyphs,
+                                const IconArtSet& icons);
 
 }  // namespace assets

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     const std::string before((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
     if (before == text) return 0;
     // Whole or not at all: a cut source file would stop the next build with a puzzle.
-    if (std::string error = zarvoni::writeWholeFile(output, text, zarvoni::WholeFileMode::asCreated(0666)); !error.empty()) {
+    if (std::string error = zarvoni::writeWholeFile(output, text, zarvoni::WholeFileMode::asCreated(0666));
+        !error.empty()) {
         std::fprintf(stderr, "zarvoni-datasum: cannot write %s (%s)\n", output.c_str(), error.c_str());
         return 1;
     }

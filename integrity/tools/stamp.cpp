@@ -56,7 +56,8 @@ bool placeWasmSumSection(std::string& bytes) {
     if (bytes.size() < kWasmHeader.size() || bytes.compare(0, kWasmHeader.size(), kWasmHeader) != 0) return false;
     const std::string section = sumSection();
     const std::size_t nameEnd = 3 + kSumSectionName.size();
-    if (bytes.size() < kWasmHeader.size() + section.size() || bytes.compare(kWasmHeader.size(), nameEnd, section, 0, nameEnd) != 0)
+    if (bytes.size() < kWasmHeader.size() + section.size() ||
+        bytes.compare(kWasmHeader.size(), nameEnd, section, 0, nameEnd) != 0)
         bytes.insert(kWasmHeader.size(), section);
     return true;
 }
@@ -87,7 +88,9 @@ int main(int argc, char** argv) {
     // In an ELF program the field must be where the self-check looks: a 64-bit little-endian
     // file whose program headers follow the ELF header directly.
     if (!wasm) {
-        if (bytes.size() < static_cast<std::size_t>(zarvoni::kUnsummedBytes) || bytes.compare(0, 4, "\x7F" "ELF") != 0)
+        if (bytes.size() < static_cast<std::size_t>(zarvoni::kUnsummedBytes) || bytes.compare(0, 4,
+                                                                                              "\x7F"
+                                                                                              "ELF") != 0)
             return fail(path, "neither an ELF file nor a WebAssembly module");
         if (bytes[4] != 2 || bytes[5] != 1) return fail(path, "not a 64-bit little-endian ELF file");
         if (little(bytes, kPhoffOffset, 8) != kElfHeaderBytes || little(bytes, kPhnumOffset, 2) == 0)
@@ -96,7 +99,8 @@ int main(int argc, char** argv) {
     static_assert(zarvoni::kStoredSumOffset == kElfHeaderBytes + 24, "p_paddr of the first program header");
 
     const auto at = static_cast<std::size_t>(zarvoni::kStoredSumOffset);
-    const std::uint32_t sum = zarvoni::crc32Of(std::string_view(bytes).substr(static_cast<std::size_t>(zarvoni::kUnsummedBytes)));
+    const std::uint32_t sum =
+        zarvoni::crc32Of(std::string_view(bytes).substr(static_cast<std::size_t>(zarvoni::kUnsummedBytes)));
     const auto stored = static_cast<std::uint32_t>(little(bytes, at, 4));
     if (checkOnly) {
         std::printf("%s: stored %08X, sum %08X: %s\n", path, stored, sum, stored == sum ? "ok" : "differs");

@@ -31,8 +31,8 @@ std::vector<std::uint8_t> readGzip(const char* path) {
 
 struct Font {
     int height = 0;
-    std::vector<std::uint8_t> glyphs;    // count × height bytes
-    std::map<char32_t, int> glyphOf;     // Unicode → glyph index
+    std::vector<std::uint8_t> glyphs;  // count × height bytes
+    std::map<char32_t, int> glyphOf;   // Unicode → glyph index
 };
 
 Font parse(const std::vector<std::uint8_t>& d, const char* path) {
@@ -52,15 +52,25 @@ Font parse(const std::vector<std::uint8_t>& d, const char* path) {
         while (at + 1 < d.size() && glyph < count) {
             unsigned v = d[at] | (d[at + 1] << 8);
             at += 2;
-            if (v == 0xFFFF) { ++glyph; inSequence = false; continue; }
-            if (v == 0xFFFE) { inSequence = true; continue; }
+            if (v == 0xFFFF) {
+                ++glyph;
+                inSequence = false;
+                continue;
+            }
+            if (v == 0xFFFE) {
+                inSequence = true;
+                continue;
+            }
             if (!inSequence && !font.glyphOf.count(v)) font.glyphOf[v] = glyph;
         }
         return font;
     }
     if (d.size() >= 32 && d[0] == 0x72 && d[1] == 0xB5 && d[2] == 0x4A && d[3] == 0x86) {
-        auto u32 = [&](std::size_t o) { return d[o] | (d[o + 1] << 8) | (d[o + 2] << 16) | (static_cast<std::uint32_t>(d[o + 3]) << 24); };
-        std::uint32_t header = u32(8), flags = u32(12), count = u32(16), size = u32(20), height = u32(24), width = u32(28);
+        auto u32 = [&](std::size_t o) {
+            return d[o] | (d[o + 1] << 8) | (d[o + 2] << 16) | (static_cast<std::uint32_t>(d[o + 3]) << 24);
+        };
+        std::uint32_t header = u32(8), flags = u32(12), count = u32(16), size = u32(20), height = u32(24),
+                      width = u32(28);
         if (width != 8) throw std::runtime_error("font is not 8 dots wide");
         font.height = static_cast<int>(height);
         font.glyphs.assign(d.begin() + header, d.begin() + header + count * size);
@@ -70,8 +80,17 @@ Font parse(const std::vector<std::uint8_t>& d, const char* path) {
         bool inSequence = false;
         while (at < d.size() && glyph < count) {
             std::uint8_t c = d[at];
-            if (c == 0xFF) { ++glyph; ++at; inSequence = false; continue; }
-            if (c == 0xFE) { inSequence = true; ++at; continue; }
+            if (c == 0xFF) {
+                ++glyph;
+                ++at;
+                inSequence = false;
+                continue;
+            }
+            if (c == 0xFE) {
+                inSequence = true;
+                ++at;
+                continue;
+            }
             std::size_t i = at;
             char32_t u = zarvoni::cp737detail::decodeUtf8(reinterpret_cast<const char*>(d.data()), d.size(), i);
             at = i;
@@ -111,7 +130,8 @@ void emit(std::ostringstream& out, const Font& font, const char* name, int heigh
         }
         if (g == -1) {
             char msg[64];
-            std::snprintf(msg, sizeof msg, "font lacks code page character 0x%02X (U+%04X)", b, static_cast<unsigned>(u));
+            std::snprintf(msg, sizeof msg, "font lacks code page character 0x%02X (U+%04X)", b,
+                          static_cast<unsigned>(u));
             throw std::runtime_error(msg);
         }
         out << "        ";

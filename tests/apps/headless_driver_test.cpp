@@ -24,7 +24,8 @@ TEST(HeadlessDriver, AdapterOtherThanVgaEndsWithBothLinesAndExitCodeZero) {
     for (const char* adapter : {"ega", "cga", "hercules", "mda"}) {
         auto r = dir.run("", {"--adapter", adapter});
         EXPECT_EQ(r.exitCode, 0) << adapter << r.errors;
-        EXPECT_NE(r.screen.find(" και δεν κάνει για το Zarvoni V5.0\nΙσως σε νεώτερες εκδόσεις να υπάρχει αυτή η δυνατότητα."),
+        EXPECT_NE(r.screen.find(
+                      " και δεν κάνει για το Zarvoni V5.0\nΙσως σε νεώτερες εκδόσεις να υπάρχει αυτή η δυνατότητα."),
                   std::string::npos)
             << r.screen;
         EXPECT_EQ(r.screen.find("ZARVONI.CFG"), std::string::npos);  // ends before the configuration
@@ -83,8 +84,8 @@ TEST(HeadlessDriver, BadOptionsAndStepsEndWithOneLineNamingThemAndExitCodeTwo) {
 // A script that ends with a mouse button held down: the idle limit ends the run as after keys.
 TEST(HeadlessDriver, AHeldButtonAtTheEndOfTheScriptEndsByTheIdleLimit) {
     ProgramDir dir;
-    for (const char* script : {"idle\nmouse 320 200 1\n", "wait 20\nidle\nmouse 320 84 1\n",
-                               "wait 20\nidle\nmouse 320 300 1\n"}) {
+    for (const char* script :
+         {"idle\nmouse 320 200 1\n", "wait 20\nidle\nmouse 320 84 1\n", "wait 20\nidle\nmouse 320 300 1\n"}) {
         auto r = dir.run(script, {"--mouse", "present", "--idle-limit", "5"});
         EXPECT_EQ(r.exitCode, 124) << script << r.errors;
     }
@@ -133,7 +134,8 @@ TEST(HeadlessDriver, ARecordingCarriesItsLanguage) {
     const char* script = "idle\nkey enter\nwait 20\nidle\nkey esc\n";
     auto r = dir.run(script, {"--language", "en", "--record", dir.file("run.rec")});
     ASSERT_EQ(r.exitCode, 0) << r.errors;
-    EXPECT_NE(r.screen.find("Your display adapter is VGA and is just right for Zarvoni V5.0"), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find("Your display adapter is VGA and is just right for Zarvoni V5.0"), std::string::npos)
+        << r.screen;
     EXPECT_NE(r.screen.find("Thank you for playing Zarvoni."), std::string::npos) << r.screen;
     std::ifstream in(dir.file("run.rec"));
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -176,8 +178,9 @@ TEST(HeadlessDriver, OutputsNeverWriteThroughALink) {
         outside.write(n, "someone's " + n);
         ASSERT_EQ(symlink(outside.file(n).c_str(), dir.file(n).c_str()), 0);
     }
-    auto r = dir.run("idle\nshot " + dir.file("shot.png") + "\nkey esc\n",
-                     {"--screen", dir.file("screen.txt"), "--tones", dir.file("tones.txt"), "--final-shot", dir.file("final.png")});
+    auto r = dir.run(
+        "idle\nshot " + dir.file("shot.png") + "\nkey esc\n",
+        {"--screen", dir.file("screen.txt"), "--tones", dir.file("tones.txt"), "--final-shot", dir.file("final.png")});
     EXPECT_EQ(r.errors.find("cannot write"), std::string::npos) << r.errors;
     EXPECT_NE(r.exitCode, 74);
     for (const std::string& n : names) EXPECT_EQ(zarvoni::testing::readAll(outside.file(n)), "someone's " + n) << n;
@@ -195,9 +198,11 @@ TEST(HeadlessDriver, OutputsThatCannotBeWrittenSaySoWithExitCode74) {
                      {"--tones", "/missing/t.txt", "--screen", "/missing/s.txt", "--final-shot", "/missing/f.png"});
     EXPECT_EQ(r.exitCode, 74) << r.errors;
     for (const char* n : {"/missing/shot.png", "/missing/t.txt", "/missing/s.txt", "/missing/f.png"})
-        EXPECT_NE(r.errors.find(std::string("cannot write ") + n + ": making a temporary file beside it: No such file or directory"),
+        EXPECT_NE(r.errors.find(std::string("cannot write ") + n +
+                                ": making a temporary file beside it: No such file or directory"),
                   std::string::npos)
-            << n << "\n" << r.errors;
+            << n << "\n"
+            << r.errors;
     EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 4) << r.errors;
 }
 
@@ -242,7 +247,10 @@ TEST(HeadlessDriver, ARecordingIsNeverMixedNorWrittenThroughNorWaitedOn) {
 // and replays as one cut short.
 TEST(HeadlessDriver, ARecordingOnAFullDiskEndsWithWholeLines) {
     ProgramDir dir;
-    const std::string command = "cd '" + dir.path() + "' && trap '' XFSZ && ulimit -f 4 && printf 'idle\\nkey enter\\nwait 0.01\\nidle\\nkey enter\\nwait 20\\nkey esc\\nkey n\\nkey esc\\n' > keys.txt && ./zarvoni-headless --script keys.txt --record full.txt >/dev/null 2>err.txt; echo $? > code.txt";
+    const std::string command = "cd '" + dir.path() +
+                                "' && trap '' XFSZ && ulimit -f 4 && printf 'idle\\nkey enter\\nwait 0.01\\nidle\\nkey "
+                                "enter\\nwait 20\\nkey esc\\nkey n\\nkey esc\\n' > keys.txt && ./zarvoni-headless "
+                                "--script keys.txt --record full.txt >/dev/null 2>err.txt; echo $? > code.txt";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(zarvoni::testing::readAll(dir.file("code.txt")), "74\n");
     EXPECT_NE(zarvoni::testing::readAll(dir.file("err.txt")).find("the recording ends before it"), std::string::npos);

@@ -54,7 +54,9 @@ Bytes readFile(const fs::path& path) {
 }
 
 unsigned u16(const Bytes& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
-std::uint32_t u32(const Bytes& b, std::size_t at) { return u16(b, at) | static_cast<std::uint32_t>(u16(b, at + 2)) << 16; }
+std::uint32_t u32(const Bytes& b, std::size_t at) {
+    return u16(b, at) | static_cast<std::uint32_t>(u16(b, at + 2)) << 16;
+}
 
 const fs::path dataDir{ZARVONI_ASSETS_DATA_DIR};
 const fs::path artDir{ZARVONI_ASSETS_ART_DIR};

@@ -164,8 +164,7 @@ TEST(ConfigurationAtStartup, RefusedFilesEndWithExitCodeThreeAndTheirMessage) {
         ProgramRun r = dir.run("");
         EXPECT_EQ(r.exitCode, 3) << c.name << r.errors;
         EXPECT_TRUE(contains(r.screen, "'Ανοιγμα Configuration αρχείου ...\n" + c.message)) << c.name << r.screen;
-        if (c.message == wrongVersion)
-            EXPECT_TRUE(contains(r.screen, "Σβήστο για δημειουργία νέου.")) << c.name;
+        if (c.message == wrongVersion) EXPECT_TRUE(contains(r.screen, "Σβήστο για δημειουργία νέου.")) << c.name;
         EXPECT_EQ(readFile(dir.file("ZARVONI.CFG")), c.bytes) << c.name;
     }
 }
@@ -211,7 +210,8 @@ TEST(ConfigurationAtStartup, ChangedSettingIsKeptForTheNextStart) {
     ProgramRun r = dir.run(std::string(kToMenu) +
                            "key down\nkey enter\nwait 1\nidle\nkey backspace\nkey backspace\nkey backspace\n"
                            "key backspace\ntext 250\nkey enter\nkey enter\nkey enter\nkey enter\nwait 1\nidle\n"
-                           "key enter\nwait 1\nidle\n" + kQuit);
+                           "key enter\nwait 1\nidle\n" +
+                           kQuit);
     EXPECT_EQ(r.exitCode, 0) << r.errors;
     EXPECT_EQ(readFile(dir.file("ZARVONI.CFG")), "V4.0\r\n 250 \r\n 800 \r\n 70 \r\n 70 \r\n");
     ProgramRun again = dir.run(std::string(kToMenu) + kSaveAsLoaded + kQuit);
@@ -243,7 +243,8 @@ TEST(ConfigurationWriteFailure, FailedSaveKeepsTheOldFileAndEndsThroughTheErrorT
     const std::string old = "V4.0\r\n 123 \r\n 800 \r\n 70 \r\n 70 \r\n";
     const std::string changeAndSave = std::string(kToMenu) +
                                       "key down\nkey enter\nwait 1\nidle\ntext 4\nkey enter\nkey enter\nkey enter\n"
-                                      "key enter\nwait 1\nidle\nkey enter\nwait 1\nidle\n" + kQuit;
+                                      "key enter\nwait 1\nidle\nkey enter\nwait 1\nidle\n" +
+                                      kQuit;
     struct Way {
         const char* name;
         Limits limits;
@@ -276,12 +277,14 @@ TEST(ConfigurationAtStartup, UnreadableFileGoesToTheErrorTrapAndIsNeverWrittenOv
     writeFile(dir.file("ZARVONI.CFG"), mine);
     fs::permissions(dir.file("ZARVONI.CFG"), fs::perms::none);
     // "Ναι" to a creation prompt, if one came.
-    ProgramRun r = runLimited(dir, std::string("idle\nkey enter\n") + kToMenu + kQuit, {.asNobody = true, .fileSize_bytes = std::nullopt});
+    ProgramRun r = runLimited(dir, std::string("idle\nkey enter\n") + kToMenu + kQuit,
+                              {.asNobody = true, .fileSize_bytes = std::nullopt});
     if (r.exitCode == 120) GTEST_SKIP() << "cannot run as an ordinary user here";
     fs::permissions(dir.file("ZARVONI.CFG"), fs::perms::owner_read, fs::perm_options::add);
     EXPECT_EQ(readFile(dir.file("ZARVONI.CFG")), mine);
     EXPECT_FALSE(contains(r.screen, "Δεν υπάρχει")) << r.screen;
-    EXPECT_TRUE(contains(joined(r.screen), "'Ανοιγμα Configuration αρχείου ..." + kTrapMessage + kFarewell)) << r.screen;
+    EXPECT_TRUE(contains(joined(r.screen), "'Ανοιγμα Configuration αρχείου ..." + kTrapMessage + kFarewell))
+        << r.screen;
     EXPECT_EQ(r.exitCode, 0) << r.errors;
 }
 

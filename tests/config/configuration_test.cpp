@@ -143,7 +143,8 @@ TEST(LoadConfiguration, FilesAndWhatTheyLoad) {
         Settings values;
     } cases[] = {
         {"defaults", kDefaultFile, {100, 800, 70, 70}},
-        {"largest values the dialog writes", "V4.0\r\n 9999999 \r\n 9999999 \r\n 999 \r\n 999 \r\n",
+        {"largest values the dialog writes",
+         "V4.0\r\n 9999999 \r\n 9999999 \r\n 999 \r\n 999 \r\n",
          {9999999, 9999999, 999, 999}},
         {"spin limits below 20 are raised", "V4.0\r\n 100 \r\n 800 \r\n 15 \r\n-5 \r\n", {100, 800, 20, 20}},
         {"no number reads as 0", "V4.0\r\nabc\r\n\r\n 70 \r\n 70 \r\n", {0, 0, 70, 70}},
@@ -172,9 +173,12 @@ TEST(LoadConfiguration, WrongVersionTagEndsWithExitCodeThree) {
         dir.write("ZARVONI.CFG", std::string(first) + "\r\n 100 \r\n 800 \r\n 70 \r\n 70 \r\n");
         Outcome o = load(dir);
         EXPECT_EQ(o.exitCode, 3) << '"' << first << '"';
-        EXPECT_EQ(o.log, "'Ανοιγμα Configuration αρχείου ...\n"
-                         "Λάθως έκδωση του Configuration αρχείου '" + dir.path + "ZARVONI.CFG'\n"
-                         "Σβήστο για δημειουργία νέου.\n\n\n\n")
+        EXPECT_EQ(o.log,
+                  "'Ανοιγμα Configuration αρχείου ...\n"
+                  "Λάθως έκδωση του Configuration αρχείου '" +
+                      dir.path +
+                      "ZARVONI.CFG'\n"
+                      "Σβήστο για δημειουργία νέου.\n\n\n\n")
             << '"' << first << '"';
     }
 }
@@ -205,8 +209,9 @@ TEST(LoadConfiguration, LinesLongerThanTheirLimitsAreRefusedAsTampered) {
             continue;
         }
         EXPECT_EQ(o.exitCode, 3) << c.lines;
-        EXPECT_EQ(o.log, "'Ανοιγμα Configuration αρχείου ...\n"
-                         "Πειραγμένο CFG αρχείο. Σβήστο για δημειουργεία νέου.\n\n\n\n\n")
+        EXPECT_EQ(o.log,
+                  "'Ανοιγμα Configuration αρχείου ...\n"
+                  "Πειραγμένο CFG αρχείο. Σβήστο για δημειουργεία νέου.\n\n\n\n\n")
             << c.lines;
     }
 }

@@ -92,7 +92,7 @@ TEST_F(SettingsDialogTest, ShowsTheFourLimitsInTheWindow) {
     std::vector<std::string> shown;
     int titleColour = 0, labelColour = 0, shadow = 0;
     look([&] {
-        shown = {cellsAt(7, 10, 61),  cellsAt(8, 35, 9),  cellsAt(10, 13, 26), cellsAt(12, 13, 33),
+        shown = {cellsAt(7, 10, 61),  cellsAt(8, 35, 9),   cellsAt(10, 13, 26), cellsAt(12, 13, 33),
                  cellsAt(14, 13, 39), cellsAt(16, 13, 39), cellsAt(18, 10, 61)};
         titleColour = readTextCell(8, 35, 1);
         labelColour = readTextCell(16, 13, 1);

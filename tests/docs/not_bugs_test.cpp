@@ -67,7 +67,8 @@ std::vector<std::string> problems(const std::string& notBugs, const std::vector<
             const std::string where = f.path + ":" + std::to_string(number) + ": ";
             auto entry = entries.find(m[2]);
             if (entry == entries.end()) found.push_back(where + "no entry «" + m[2].str() + "»");
-            else if (!names(entry->second, f.path)) found.push_back(where + "«" + m[2].str() + "» does not name this file");
+            else if (!names(entry->second, f.path))
+                found.push_back(where + "«" + m[2].str() + "» does not name this file");
             else marked.insert(m[2]);
         }
     }
@@ -91,7 +92,8 @@ std::vector<SourceFile> sourceFiles(const fs::path& root) {
         const std::string name = it->path().filename().string();
         const std::string relative = fs::relative(it->path(), root).generic_string();
         if (it->is_directory()) {
-            if (name.starts_with(".") || name.starts_with("build") || relative == "tests") it.disable_recursion_pending();
+            if (name.starts_with(".") || name.starts_with("build") || relative == "tests")
+                it.disable_recursion_pending();
             continue;
         }
         if (it->is_regular_file() && kinds.count(it->path().extension().string()))

@@ -159,8 +159,10 @@ TEST_F(DosFiles, SharingModesBetweenOpeners) {
         std::int16_t error;
     } cases[] = {
         {fileAccess::read, fileSharing::denyWrite, fileAccess::read, fileSharing::denyNone, 0},
-        {fileAccess::read, fileSharing::denyWrite, fileAccess::write, fileSharing::denyNone, dosError::sharingViolation},
-        {fileAccess::write, fileSharing::denyNone, fileAccess::read, fileSharing::denyWrite, dosError::sharingViolation},
+        {fileAccess::read, fileSharing::denyWrite, fileAccess::write, fileSharing::denyNone,
+         dosError::sharingViolation},
+        {fileAccess::write, fileSharing::denyNone, fileAccess::read, fileSharing::denyWrite,
+         dosError::sharingViolation},
         {fileAccess::read, fileSharing::denyRead, fileAccess::read, fileSharing::denyNone, dosError::sharingViolation},
         {fileAccess::read, fileSharing::denyRead, fileAccess::write, fileSharing::denyNone, 0},
         {fileAccess::read, fileSharing::denyBoth, fileAccess::write, fileSharing::denyNone, dosError::sharingViolation},

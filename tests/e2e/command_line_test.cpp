@@ -108,7 +108,8 @@ TEST(CommandLine, ABadOptionOrValueIsRefusedInOneLineNamingIt) {
 
 TEST(CommandLine, TheHelpGivesOneLineToEachOptionWithinEightyColumns) {
     std::string help = usageText();
-    for (const char* option : {"-h, --help", "--version", "--fullscreen", "--window", "--scale N", "--volume N", "--scaling MODE", "--language CODE"}) {
+    for (const char* option : {"-h, --help", "--version", "--fullscreen", "--window", "--scale N", "--volume N",
+                               "--scaling MODE", "--language CODE"}) {
         SCOPED_TRACE(option);
         std::size_t at = help.find(option);
         ASSERT_NE(at, std::string::npos);

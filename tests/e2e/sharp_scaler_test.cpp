@@ -50,7 +50,7 @@ TEST(SharpScaler, AtAnyOtherSizeOnlyTheSeamsBetweenTwoSourcePixelsAreBlended) {
     const struct {
         int sw, sh, tw, th;
         bool mostlyCrisp;
-    } cases[] = {{720, 400, 960, 720, false}, {640, 480, 960, 720, false}, {720, 400, 1000, 750, false},
+    } cases[] = {{720, 400, 960, 720, false},  {640, 480, 960, 720, false},  {720, 400, 1000, 750, false},
                  {640, 480, 2000, 1500, true}, {720, 400, 2400, 1800, true}, {720, 400, 640, 480, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.sw << "x" << c.sh << " to " << c.tw << "x" << c.th);
@@ -58,7 +58,8 @@ TEST(SharpScaler, AtAnyOtherSizeOnlyTheSeamsBetweenTwoSourcePixelsAreBlended) {
         s.configure(c.sw, c.sh, c.tw, c.th);
         std::vector<std::uint32_t> source(static_cast<std::size_t>(c.sw) * c.sh);
         for (int y = 0; y < c.sh; ++y)
-            for (int x = 0; x < c.sw; ++x) source[static_cast<std::size_t>(y) * c.sw + x] = x % 2 ? 0x00FF8000u : 0x000040FFu;
+            for (int x = 0; x < c.sw; ++x)
+                source[static_cast<std::size_t>(y) * c.sw + x] = x % 2 ? 0x00FF8000u : 0x000040FFu;
         auto out = scaleAll(s, source);
         int crisp = 0, blended = 0, outside = 0;
         for (std::uint32_t v : out) {
@@ -80,7 +81,8 @@ TEST(SharpScaler, AtAnyOtherSizeOnlyTheSeamsBetweenTwoSourcePixelsAreBlended) {
 TEST(SharpScaler, AScreenshotIsTheScreenAtFourToThree) {
     const struct {
         int w, h, shotW, shotH;
-    } cases[] = {{720, 400, 720, 540}, {640, 480, 640, 480}, {640, 350, 640, 480}, {640, 200, 640, 480}, {360, 400, 534, 400}};
+    } cases[] = {
+        {720, 400, 720, 540}, {640, 480, 640, 480}, {640, 350, 640, 480}, {640, 200, 640, 480}, {360, 400, 534, 400}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
         // Rows of white and black, one source row each: stretched as the window stretches
@@ -126,14 +128,15 @@ TEST(SharpScaler, ARedrawnRectangleGivesTheSamePictureAsAFullRedraw) {
     };
     // clang-format on
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.sw << "x" << c.sh << " to " << c.tw << "x" << c.th << ", "
-                                          << c.x0 << "," << c.y0);
+        SCOPED_TRACE(::testing::Message()
+                     << c.sw << "x" << c.sh << " to " << c.tw << "x" << c.th << ", " << c.x0 << "," << c.y0);
         SharpScaler s;
         s.configure(c.sw, c.sh, c.tw, c.th);
         auto before = noise(c.sw, c.sh, 2), after = before;
         auto changed = noise(c.sw, c.sh, 3);
         for (int y = c.y0; y < c.y1; ++y)
-            for (int x = c.x0; x < c.x1; ++x) after[static_cast<std::size_t>(y) * c.sw + x] = changed[static_cast<std::size_t>(y) * c.sw + x];
+            for (int x = c.x0; x < c.x1; ++x)
+                after[static_cast<std::size_t>(y) * c.sw + x] = changed[static_cast<std::size_t>(y) * c.sw + x];
         auto shown = scaleAll(s, before);
         SharpScaler::Span xs = s.targetColumns({c.x0, c.x1}), ys = s.targetRows({c.y0, c.y1});
         EXPECT_LT(static_cast<double>(xs.end - xs.first) * (ys.end - ys.first), 0.2 * c.tw * c.th);

@@ -32,7 +32,9 @@ public:
     }
     bool ok() const { return joystick_ != nullptr; }
     void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
-    void axis(SDL_GameControllerAxis a, int value) { SDL_JoystickSetVirtualAxis(joystick_, a, static_cast<Sint16>(value)); }
+    void axis(SDL_GameControllerAxis a, int value) {
+        SDL_JoystickSetVirtualAxis(joystick_, a, static_cast<Sint16>(value));
+    }
 
 private:
     int index_ = -1;
@@ -86,11 +88,11 @@ TEST_F(WindowGamepad, PressesOfAPadPluggedInBeforeAndOneWhileRunning) {
     keysAfterPump(pc);  // the controllers there at the start are opened
 
     backend->inputContext(InputContext::lowerGame, {});
-    EXPECT_EQ(press(pc, before, SDL_CONTROLLER_BUTTON_A), "13/28");              // Enter
-    EXPECT_EQ(press(pc, before, SDL_CONTROLLER_BUTTON_B), "27/1");               // Esc
-    EXPECT_EQ(press(pc, before, SDL_CONTROLLER_BUTTON_X).substr(0, 4), "105/");  // i
+    EXPECT_EQ(press(pc, before, SDL_CONTROLLER_BUTTON_A), "13/28");                         // Enter
+    EXPECT_EQ(press(pc, before, SDL_CONTROLLER_BUTTON_B), "27/1");                          // Esc
+    EXPECT_EQ(press(pc, before, SDL_CONTROLLER_BUTTON_X).substr(0, 4), "105/");             // i
     EXPECT_EQ(press(pc, before, SDL_CONTROLLER_BUTTON_LEFTSHOULDER).substr(0, 4), "112/");  // p
-    EXPECT_EQ(press(pc, before, SDL_CONTROLLER_BUTTON_START), "0/59");           // F1
+    EXPECT_EQ(press(pc, before, SDL_CONTROLLER_BUTTON_START), "0/59");                      // F1
     EXPECT_EQ(press(pc, before, SDL_CONTROLLER_BUTTON_DPAD_DOWN), "0/80");
 
     VirtualPad plugged;
@@ -112,7 +114,7 @@ TEST_F(WindowGamepad, PressesOfAPadPluggedInBeforeAndOneWhileRunning) {
     EXPECT_EQ(press(pc, plugged, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER).substr(0, 4), "117/");  // u
 
     backend->inputContext(InputContext::numberField, {});
-    EXPECT_EQ(press(pc, plugged, SDL_CONTROLLER_BUTTON_DPAD_UP).substr(0, 3), "48/");  // 0
+    EXPECT_EQ(press(pc, plugged, SDL_CONTROLLER_BUTTON_DPAD_UP).substr(0, 3), "48/");       // 0
     EXPECT_EQ(press(pc, plugged, SDL_CONTROLLER_BUTTON_DPAD_UP).substr(0, 8), "8/14 49/");  // Backspace, 1
 }
 

@@ -90,10 +90,12 @@ TEST(WindowOptions, ACommandLineOptionHoldsForOneRunUnlessThePlayerChangesIt) {
     // Left as the command line set them: the remembered values stay, the place as it ended.
     WindowOptions ended = started;
     ended.x = 50;
-    EXPECT_EQ(optionsToRemember(remembered, started, ended, command), (WindowOptions{false, 1000, 750, 50, 20, 60, Scaling::sharp}));
+    EXPECT_EQ(optionsToRemember(remembered, started, ended, command),
+              (WindowOptions{false, 1000, 750, 50, 20, 60, Scaling::sharp}));
     // Changed during the run (Alt+Enter, a resize, the volume keys): remembered as changed.
     ended = {false, 1100, 800, 50, 20, 40, Scaling::smooth};
-    EXPECT_EQ(optionsToRemember(remembered, started, ended, command), (WindowOptions{false, 1100, 800, 50, 20, 40, Scaling::sharp}));
+    EXPECT_EQ(optionsToRemember(remembered, started, ended, command),
+              (WindowOptions{false, 1100, 800, 50, 20, 40, Scaling::sharp}));
     // The language has no key to change it during a run: the command line's is remembered.
     CommandLine english;
     english.language = Language::english;
@@ -135,7 +137,8 @@ TEST(WindowOptions, SavingWritesTheFileWholeAndLoadingIgnoresADamagedOne) {
 
     dir.write("config/zarvoni/window.conf", "volume = loud\n");
     EXPECT_EQ(loadWindowOptions(path, message), WindowOptions{});
-    EXPECT_EQ(message, "zarvoni: ignoring the damaged options file " + path + " (line 1: 'loud' is no value for volume), left as it is");
+    EXPECT_EQ(message, "zarvoni: ignoring the damaged options file " + path +
+                           " (line 1: 'loud' is no value for volume), left as it is");
     EXPECT_EQ(message.find('\n'), std::string::npos);
 
     // A folder in the file's place: read as damaged, and not written over.
@@ -163,7 +166,8 @@ TEST(WindowOptions, TheFileIsReadWithoutWaitingAndAReadOnlyOneIsKept) {
     WindowOptions o;
     o.volume_percent = 80;
     EXPECT_FALSE(saveWindowOptions(kept, o, message));
-    EXPECT_EQ(message, "zarvoni: the options file " + kept + " is read-only; the window's options of this run are not saved");
+    EXPECT_EQ(message,
+              "zarvoni: the options file " + kept + " is read-only; the window's options of this run are not saved");
     EXPECT_EQ(readAll(kept), "volume = 30\n");
     struct stat st {};
     ASSERT_EQ(stat(kept.c_str(), &st), 0);
@@ -232,7 +236,8 @@ TEST(WindowOptions, AWindowOpensWhereAllOfItCanBeSeen) {
         o.x = c.x;
         o.y = c.y;
         WindowOptions placed = placedOnDisplays(o, two);
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + std::to_string(c.x.value_or(-1)));
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                     std::to_string(c.x.value_or(-1)));
         EXPECT_EQ(placed.width, c.placed.w);
         EXPECT_EQ(placed.height, c.placed.h);
         EXPECT_EQ(placed.x.value_or(-1), c.placed.x);

@@ -85,17 +85,20 @@ TEST(Crc32, BothWaysAgreeWithZlibAtEveryAlignmentAndLength) {
     for (std::size_t offset = 0; offset < 16; ++offset) {
         for (std::size_t n : lengths) {
             const char* p = text.data() + offset;
-            const auto expected = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(p), static_cast<uInt>(n)));
+            const auto expected =
+                static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(p), static_cast<uInt>(n)));
             ASSERT_EQ(crc32OfBytes(p, n), expected) << "offset " << offset << " length " << n;
             ASSERT_EQ(crcDetail::sumByTables(p, n), expected) << "offset " << offset << " length " << n;
-            ASSERT_EQ(crcDetail::sumByCarrylessMultiplication(p, n), expected) << "offset " << offset << " length " << n;
+            ASSERT_EQ(crcDetail::sumByCarrylessMultiplication(p, n), expected)
+                << "offset " << offset << " length " << n;
         }
     }
 }
 
 TEST(Crc32, LargePiecesContinueEachOther) {
     const std::string text = noise(100'000, 5);
-    const auto expected = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+    const auto expected = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
     for (std::size_t cut : {1u, 63u, 64u, 1000u, 30'000u, 99'999u}) {
         Crc32 crc;
         crc.update(std::string_view(text).substr(0, cut));

@@ -39,8 +39,8 @@ bool dacHolds(Pc& m, const IndexedPicture& p) {
 struct NameCase {
     const char* name;
     const char* given;
-    const char* stored;   // the file that exists
-    const char* opened;   // the caller's string afterwards
+    const char* stored;  // the file that exists
+    const char* opened;  // the caller's string afterwards
 };
 
 class GifFileName : public GifTest, public ::testing::WithParamInterface<NameCase> {};
@@ -151,32 +151,33 @@ TEST_P(GifRange, ScaleAndPlacementLimits) {
     prepareScreen(c.gifMode < 0 || c.gifMode > 4 ? 2 : c.gifMode);
     EXPECT_EQ(decode(path, c.gifMode, 0, c.xOffset, c.yOffset, c.xScale, c.yScale), c.result);
     if (c.result == GifResult::outOfRange) {
-        EXPECT_TRUE(screenMatches(machine, c.gifMode < 0 || c.gifMode > 4 ? 2 : c.gifMode, [](int, int) { return -1; }));
+        EXPECT_TRUE(
+            screenMatches(machine, c.gifMode < 0 || c.gifMode > 4 ? 2 : c.gifMode, [](int, int) { return -1; }));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, GifRange,
-    ::testing::Values(RangeCase{"ScreenMode5", 5, 0, 0, 256, 256, GifResult::outOfRange},
-                      RangeCase{"ScreenModeMinus1", -1, 0, 0, 256, 256, GifResult::outOfRange},
-                      RangeCase{"XScale1", 2, 0, 0, 1, 256, GifResult::outOfRange},
-                      RangeCase{"XScale2ShowsNoWholePixel", 2, 0, 0, 2, 256, GifResult::outOfRange},
-                      RangeCase{"XScale4ShowsOnePixel", 2, 0, 0, 4, 256, GifResult::drawn},
-                      RangeCase{"XScaleNegative", 2, 0, 0, -2, 256, GifResult::outOfRange},
-                      RangeCase{"YScale0", 2, 0, 0, 256, 0, GifResult::outOfRange},
-                      RangeCase{"YScale4095", 2, 0, 0, 256, 4095, GifResult::drawn},
-                      RangeCase{"YScale4096", 2, 0, 0, 256, 4096, GifResult::outOfRange},
-                      RangeCase{"Width2048Pixels", 2, 0, 0, 8192, 256, GifResult::drawn},
-                      RangeCase{"WidthOver2048Pixels", 2, 0, 0, 8193, 256, GifResult::outOfRange},
-                      RangeCase{"RightOfTheScreen", 2, 640, 0, 256, 256, GifResult::outOfRange},
-                      RangeCase{"LastColumnOnly", 2, 639, 0, 256, 256, GifResult::drawn},
-                      RangeCase{"BelowTheScreen", 2, 0, 480, 256, 256, GifResult::outOfRange},
-                      RangeCase{"LeftOfTheScreen", 2, -64, 0, 256, 256, GifResult::outOfRange},
-                      RangeCase{"FirstColumnOnly", 2, -63, 0, 256, 256, GifResult::drawn},
-                      RangeCase{"AboveTheScreen", 2, 0, -40, 256, 256, GifResult::outOfRange},
-                      RangeCase{"LastRowOnly", 2, 0, -39, 256, 256, GifResult::drawn},
-                      RangeCase{"FitEverywhere", 0, 0, 0, -1, -1, GifResult::drawn}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, GifRange,
+                         ::testing::Values(RangeCase{"ScreenMode5", 5, 0, 0, 256, 256, GifResult::outOfRange},
+                                           RangeCase{"ScreenModeMinus1", -1, 0, 0, 256, 256, GifResult::outOfRange},
+                                           RangeCase{"XScale1", 2, 0, 0, 1, 256, GifResult::outOfRange},
+                                           RangeCase{"XScale2ShowsNoWholePixel", 2, 0, 0, 2, 256,
+                                                     GifResult::outOfRange},
+                                           RangeCase{"XScale4ShowsOnePixel", 2, 0, 0, 4, 256, GifResult::drawn},
+                                           RangeCase{"XScaleNegative", 2, 0, 0, -2, 256, GifResult::outOfRange},
+                                           RangeCase{"YScale0", 2, 0, 0, 256, 0, GifResult::outOfRange},
+                                           RangeCase{"YScale4095", 2, 0, 0, 256, 4095, GifResult::drawn},
+                                           RangeCase{"YScale4096", 2, 0, 0, 256, 4096, GifResult::outOfRange},
+                                           RangeCase{"Width2048Pixels", 2, 0, 0, 8192, 256, GifResult::drawn},
+                                           RangeCase{"WidthOver2048Pixels", 2, 0, 0, 8193, 256, GifResult::outOfRange},
+                                           RangeCase{"RightOfTheScreen", 2, 640, 0, 256, 256, GifResult::outOfRange},
+                                           RangeCase{"LastColumnOnly", 2, 639, 0, 256, 256, GifResult::drawn},
+                                           RangeCase{"BelowTheScreen", 2, 0, 480, 256, 256, GifResult::outOfRange},
+                                           RangeCase{"LeftOfTheScreen", 2, -64, 0, 256, 256, GifResult::outOfRange},
+                                           RangeCase{"FirstColumnOnly", 2, -63, 0, 256, 256, GifResult::drawn},
+                                           RangeCase{"AboveTheScreen", 2, 0, -40, 256, 256, GifResult::outOfRange},
+                                           RangeCase{"LastRowOnly", 2, 0, -39, 256, 256, GifResult::drawn},
+                                           RangeCase{"FitEverywhere", 0, 0, 0, -1, -1, GifResult::drawn}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GifTest, FullScreenPictureFittedWithOffsetsOneIsCutAtTheEdges) {
     const IndexedPicture picture = makePicture(640, 480, 4, PictureKind::blocks, 3u);
@@ -269,7 +270,8 @@ TEST_F(GifTest, HalfScaleKeepsEverySecondPixelAndRow) {
     prepareScreen(2);
     EXPECT_EQ(decode(path, 2, 0, 0, 0, 128, 128), GifResult::drawn);
     // Row r covers screen rows r/2 to (r+1)/2 − 1: only the odd rows reach a screen row.
-    EXPECT_TRUE(screenMatches(machine, 2, [&](int x, int y) { return x < 45 && y < 30 ? picture.at(2 * x, 2 * y + 1) : -1; }));
+    EXPECT_TRUE(
+        screenMatches(machine, 2, [&](int x, int y) { return x < 45 && y < 30 ? picture.at(2 * x, 2 * y + 1) : -1; }));
 }
 
 // ---- interlaced passes -------------------------------------------------------------------
@@ -423,7 +425,8 @@ TEST_F(GifTest, FileCutShortKeepsTheRowsDecodedBeforeIt) {
     while (complete < 40 && rowDrawn(complete)) ++complete;
     EXPECT_GT(complete, 5);
     EXPECT_LT(complete, 40);
-    EXPECT_TRUE(screenMatches(machine, 2, [&](int x, int y) { return x < 64 && y < complete ? picture.at(x, y) : -1; }));
+    EXPECT_TRUE(
+        screenMatches(machine, 2, [&](int x, int y) { return x < 64 && y < complete ? picture.at(x, y) : -1; }));
 }
 
 // With 8 bits per pixel and 2-bit codes, codes from 6 up are table entries, not pixels of
@@ -437,7 +440,8 @@ TEST_F(GifTest, CodesAboveTheCodeSizeAreTableEntriesWhateverTheColourTable) {
     prepareScreen(0);
     EXPECT_EQ(decode(dir.file("Q.GIF"), 0), GifResult::drawn);
     EXPECT_EQ(giflibDecode(dir.file("Q.GIF")).pixels, (std::vector<std::uint8_t>{1, 2, 1, 2, 1, 2}));
-    EXPECT_TRUE(screenMatches(machine, 0, [](int x, int y) { return y < 2 && x < 3 ? std::array{1, 2, 1, 2, 1, 2}[y * 3 + x] : -1; }));
+    EXPECT_TRUE(screenMatches(
+        machine, 0, [](int x, int y) { return y < 2 && x < 3 ? std::array{1, 2, 1, 2, 1, 2}[y * 3 + x] : -1; }));
 }
 
 // giflib refuses a minimum code size of 1; the format's rules still decode it (clear code 2).
@@ -545,7 +549,8 @@ TEST_F(GifTest, SixteenColourLayoutsWithBiosPaletteSetTheRegistersFromTheFile) {
         EXPECT_EQ(decode(dir.file("E.GIF"), mode), GifResult::drawn);
         EXPECT_EQ(machine.dac(), dac);
         for (int i = 0; i < 16; ++i) {
-            const std::uint8_t r = picture.colours[static_cast<std::size_t>(3 * i)], g = picture.colours[static_cast<std::size_t>(3 * i + 1)],
+            const std::uint8_t r = picture.colours[static_cast<std::size_t>(3 * i)],
+                               g = picture.colours[static_cast<std::size_t>(3 * i + 1)],
                                b = picture.colours[static_cast<std::size_t>(3 * i + 2)];
             const int want = (r >> 7) << 2 | ((r >> 6) & 1) << 5 | (g >> 7) << 1 | ((g >> 6) & 1) << 4 | (b >> 7) |
                              ((b >> 6) & 1) << 3;

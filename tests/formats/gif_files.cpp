@@ -34,15 +34,19 @@ IndexedPicture makePicture(int width, int height, int bitsPerPixel, PictureKind 
     p.colours = randomColours(bitsPerPixel, rng);
     p.pixels.assign(static_cast<std::size_t>(width * height), 0);
     const int colours = 1 << bitsPerPixel;
-    auto set = [&](int x, int y, int v) { p.pixels[static_cast<std::size_t>(y * width + x)] = static_cast<std::uint8_t>(v); };
+    auto set = [&](int x, int y, int v) {
+        p.pixels[static_cast<std::size_t>(y * width + x)] = static_cast<std::uint8_t>(v);
+    };
     switch (kind) {
         case PictureKind::noise:
             for (auto& v : p.pixels) v = static_cast<std::uint8_t>(rng() % static_cast<unsigned>(colours));
             break;
         case PictureKind::blocks: {
             for (int n = 0; n < 40; ++n) {
-                int x0 = static_cast<int>(rng() % static_cast<unsigned>(width)), y0 = static_cast<int>(rng() % static_cast<unsigned>(height));
-                int w = 1 + static_cast<int>(rng() % static_cast<unsigned>(width)), h = 1 + static_cast<int>(rng() % static_cast<unsigned>(height));
+                int x0 = static_cast<int>(rng() % static_cast<unsigned>(width)),
+                    y0 = static_cast<int>(rng() % static_cast<unsigned>(height));
+                int w = 1 + static_cast<int>(rng() % static_cast<unsigned>(width)),
+                    h = 1 + static_cast<int>(rng() % static_cast<unsigned>(height));
                 int v = static_cast<int>(rng() % static_cast<unsigned>(colours));
                 for (int y = y0; y < std::min(height, y0 + h); ++y)
                     for (int x = x0; x < std::min(width, x0 + w); ++x) set(x, y, v);
@@ -76,7 +80,8 @@ std::vector<int> storageRowOrder(int height, bool interlaced) {
 std::vector<std::uint8_t> pixelsInStorageOrder(const IndexedPicture& picture, bool interlaced) {
     std::vector<std::uint8_t> out;
     for (int y : storageRowOrder(picture.height, interlaced))
-        out.insert(out.end(), picture.pixels.begin() + y * picture.width, picture.pixels.begin() + (y + 1) * picture.width);
+        out.insert(out.end(), picture.pixels.begin() + y * picture.width,
+                   picture.pixels.begin() + (y + 1) * picture.width);
     return out;
 }
 
@@ -88,11 +93,13 @@ void writeGiflibGif(const std::string& path, const IndexedPicture& picture, bool
     const int count = 1 << picture.bitsPerPixel;
     std::vector<GifColorType> colours(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        colours[static_cast<std::size_t>(i)] = {picture.colours[static_cast<std::size_t>(3 * i)], picture.colours[static_cast<std::size_t>(3 * i + 1)],
+        colours[static_cast<std::size_t>(i)] = {picture.colours[static_cast<std::size_t>(3 * i)],
+                                                picture.colours[static_cast<std::size_t>(3 * i + 1)],
                                                 picture.colours[static_cast<std::size_t>(3 * i + 2)]};
     ColorMapObject* map = GifMakeMapObject(count, colours.data());
-    bool ok = EGifPutScreenDesc(gif, left + picture.width, top + picture.height, picture.bitsPerPixel, 0, map) == GIF_OK &&
-              EGifPutImageDesc(gif, left, top, picture.width, picture.height, interlaced, nullptr) == GIF_OK;
+    bool ok =
+        EGifPutScreenDesc(gif, left + picture.width, top + picture.height, picture.bitsPerPixel, 0, map) == GIF_OK &&
+        EGifPutImageDesc(gif, left, top, picture.width, picture.height, interlaced, nullptr) == GIF_OK;
     std::vector<GifPixelType> line(static_cast<std::size_t>(picture.width));
     for (int y : storageRowOrder(picture.height, interlaced)) {
         if (!ok) break;
@@ -228,7 +235,8 @@ std::vector<std::uint8_t> CraftedGif::bytes() const {
     for (std::size_t i = 0; i < data.size(); i += 255) {
         std::size_t n = std::min<std::size_t>(255, data.size() - i);
         b.push_back(static_cast<std::uint8_t>(n));
-        b.insert(b.end(), data.begin() + static_cast<std::ptrdiff_t>(i), data.begin() + static_cast<std::ptrdiff_t>(i + n));
+        b.insert(b.end(), data.begin() + static_cast<std::ptrdiff_t>(i),
+                 data.begin() + static_cast<std::ptrdiff_t>(i + n));
     }
     if (terminator) {
         b.push_back(0);

@@ -44,7 +44,7 @@ IndexedPicture giflibDecode(const std::string& path);
 // A stream of codes for crafted files.
 struct LzwOptions {
     bool initialClear = true;
-    int clearEveryCodes = 0;  // > 0: a clear code after every so many codes
+    int clearEveryCodes = 0;     // > 0: a clear code after every so many codes
     bool deferredClear = false;  // a full table stays full; otherwise clear when it fills
     bool endCode = true;
 };
@@ -61,7 +61,7 @@ struct CraftedGif {
     bool globalTable = true;
     int bitsPerPixel = 8;
     std::uint8_t aspect = 0;
-    std::vector<std::uint8_t> colours;  // written as they are (3 × 2^bitsPerPixel for a valid file)
+    std::vector<std::uint8_t> colours;      // written as they are (3 × 2^bitsPerPixel for a valid file)
     std::vector<std::uint8_t> beforeImage;  // extension blocks or anything else
     int left = 0, top = 0, width = 0, height = 0;
     std::uint8_t imageFlags = 0;  // 0x40 interlaced, 0x80 local colour table

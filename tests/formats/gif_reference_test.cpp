@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"ClearJustBeforeTheSizeGrows", 240, 30, 4, PictureKind::noise, false, clearEvery(240)},
                       StreamCase{"DeferredClear8Bits", 400, 200, 8, PictureKind::noise, false, deferred()},
                       StreamCase{"DeferredClear2Bits", 640, 480, 2, PictureKind::noise, true, deferred()},
-                      StreamCase{"DeferredClearThenClear", 500, 160, 6, PictureKind::noise, false, deferredAndClearEvery(9000)},
+                      StreamCase{"DeferredClearThenClear", 500, 160, 6, PictureKind::noise, false,
+                                 deferredAndClearEvery(9000)},
                       StreamCase{"NoClearAtTheStart", 77, 50, 5, PictureKind::stripes, false, noInitialClear()},
                       StreamCase{"OneBitPicture", 639, 101, 1, PictureKind::noise, false, clearEvery(1000)}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -156,13 +157,15 @@ std::vector<std::uint8_t> widenedColourTable(std::vector<std::uint8_t> file, int
     const int oldBits = (file[10] & 7) + 1;
     file[10] = static_cast<std::uint8_t>((file[10] & ~7) | (bits - 1));
     const std::size_t end = 13 + 3 * (std::size_t{1} << oldBits);
-    file.insert(file.begin() + static_cast<std::ptrdiff_t>(end), 3 * ((std::size_t{1} << bits) - (std::size_t{1} << oldBits)), 0xA5);
+    file.insert(file.begin() + static_cast<std::ptrdiff_t>(end),
+                3 * ((std::size_t{1} << bits) - (std::size_t{1} << oldBits)), 0xA5);
     return file;
 }
 
 TEST_P(SmallCodeSize, EveryPixelAsGiflibDecodesIt) {
     const SmallCodeCase& c = GetParam();
-    IndexedPicture picture = makePicture(97, 61, c.codeBits, c.kind, 7u + static_cast<unsigned>(c.tableBits * 10 + c.codeBits));
+    IndexedPicture picture =
+        makePicture(97, 61, c.codeBits, c.kind, 7u + static_cast<unsigned>(c.tableBits * 10 + c.codeBits));
     const std::string path = dir.file("S.GIF");
     if (c.byGiflib) {
         writeGiflibGif(path, picture, c.interlaced);
@@ -189,13 +192,14 @@ TEST_P(SmallCodeSize, EveryPixelAsGiflibDecodesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SmallCodeSize,
-    ::testing::Values(SmallCodeCase{"Giflib6BitsIn7BitTable", 7, 6, true, false, PictureKind::noise, {}},
-                      SmallCodeCase{"Giflib6BitsIn8BitTable", 8, 6, true, true, PictureKind::blocks, {}},
-                      SmallCodeCase{"Giflib2BitsIn8BitTable", 8, 2, true, false, PictureKind::noise, {}},
-                      SmallCodeCase{"Giflib3BitsIn5BitTable", 5, 3, true, true, PictureKind::stripes, {}},
-                      SmallCodeCase{"Crafted4BitsIn8BitTableDeferredClear", 8, 4, false, false, PictureKind::noise, deferred()},
-                      SmallCodeCase{"Crafted5BitsIn7BitTableClearEvery50", 7, 5, false, true, PictureKind::noise, clearEvery(50)},
-                      SmallCodeCase{"Crafted2BitsIn3BitTable", 3, 2, false, false, PictureKind::blocks, {}}),
+    ::testing::Values(
+        SmallCodeCase{"Giflib6BitsIn7BitTable", 7, 6, true, false, PictureKind::noise, {}},
+        SmallCodeCase{"Giflib6BitsIn8BitTable", 8, 6, true, true, PictureKind::blocks, {}},
+        SmallCodeCase{"Giflib2BitsIn8BitTable", 8, 2, true, false, PictureKind::noise, {}},
+        SmallCodeCase{"Giflib3BitsIn5BitTable", 5, 3, true, true, PictureKind::stripes, {}},
+        SmallCodeCase{"Crafted4BitsIn8BitTableDeferredClear", 8, 4, false, false, PictureKind::noise, deferred()},
+        SmallCodeCase{"Crafted5BitsIn7BitTableClearEvery50", 7, 5, false, true, PictureKind::noise, clearEvery(50)},
+        SmallCodeCase{"Crafted2BitsIn3BitTable", 3, 2, false, false, PictureKind::blocks, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A regular pattern builds strings longer than the original's 1,025-entry pixel stack. With

@@ -97,7 +97,8 @@ protected:
         lastXScale = xScale;
         lastYScale = yScale;
         return loadGifImage(name, static_cast<std::int16_t>(gifMode), static_cast<std::int16_t>(paletteTiming),
-                            static_cast<std::int16_t>(xOffset), static_cast<std::int16_t>(yOffset), lastXScale, lastYScale);
+                            static_cast<std::int16_t>(xOffset), static_cast<std::int16_t>(yOffset), lastXScale,
+                            lastYScale);
     }
     void prepareScreen(int gifMode) {
         machine.setVideoMode(pcModeFor(gifMode));

@@ -28,14 +28,29 @@ namespace fs = std::filesystem;
 // mask byte `maskByte`.
 std::string makeIcon(unsigned char bitmapByte, unsigned char maskByte = 0x00) {
     std::string f(kIconFileSize, '\0');
-    auto put16 = [&](std::size_t at, unsigned v) { f[at] = char(v & 0xFF); f[at + 1] = char(v >> 8); };
-    auto put32 = [&](std::size_t at, unsigned v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
-    put16(2, 1);   // icon
-    put16(4, 1);   // one image
-    f[6] = 32; f[7] = 32; f[8] = 16;
-    put16(10, 1); put16(12, 4);
-    put32(14, 744); put32(18, 22);
-    put32(22, 40); put32(26, 32); put32(30, 64); put16(34, 1); put16(36, 4); put32(42, 640);
+    auto put16 = [&](std::size_t at, unsigned v) {
+        f[at] = char(v & 0xFF);
+        f[at + 1] = char(v >> 8);
+    };
+    auto put32 = [&](std::size_t at, unsigned v) {
+        put16(at, v & 0xFFFF);
+        put16(at + 2, v >> 16);
+    };
+    put16(2, 1);  // icon
+    put16(4, 1);  // one image
+    f[6] = 32;
+    f[7] = 32;
+    f[8] = 16;
+    put16(10, 1);
+    put16(12, 4);
+    put32(14, 744);
+    put32(18, 22);
+    put32(22, 40);
+    put32(26, 32);
+    put32(30, 64);
+    put16(34, 1);
+    put16(36, 4);
+    put32(42, 640);
     for (int i = 0; i < 512; ++i) f[126 + static_cast<std::size_t>(i)] = static_cast<char>(bitmapByte);
     for (int i = 0; i < 128; ++i) f[638 + static_cast<std::size_t>(i)] = static_cast<char>(maskByte);
     return f;
@@ -95,7 +110,8 @@ for y in range(32):
         r, g, b, a = ico.getpixel((x, y))
         print(idx.getpixel((x, y)), r, g, b)
 )PY";
-    const std::string scriptPath = fs::temp_directory_path() / ("zarvoni-icon-decode-" + std::to_string(getpid()) + ".py");
+    const std::string scriptPath =
+        fs::temp_directory_path() / ("zarvoni-icon-decode-" + std::to_string(getpid()) + ".py");
     std::ofstream(scriptPath) << script;
     const std::string cmd = python + " " + scriptPath + " '" + path + "'";
     PillowIcon out;

@@ -24,8 +24,8 @@ TEST_F(IconSheet, EveryShippedIconDrawsAndTheSheetIsWritten) {
     setScreenMode(ScreenMode::graphics640x480);
     for (int slot = 0; slot < 17; ++slot) {
         std::int16_t status = 99;
-        loadIconImage(zarvoni::testing::binDir() + "/ZARVONI." + kSlotFiles[slot], static_cast<std::int16_t>((slot % 9) * 36),
-                      static_cast<std::int16_t>((slot / 9) * 36), status);
+        loadIconImage(zarvoni::testing::binDir() + "/ZARVONI." + kSlotFiles[slot],
+                      static_cast<std::int16_t>((slot % 9) * 36), static_cast<std::int16_t>((slot / 9) * 36), status);
         ASSERT_EQ(status, 0) << kSlotFiles[slot];
     }
     constexpr int scale = 4, cell = 36 * scale, columns = 9, rows = 2;

@@ -32,8 +32,8 @@ bool pixelCrc(const std::string& path, std::uint32_t& crc) {
         png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
         std::vector<std::uint8_t> row(png_get_rowbytes(png, info));
         uLong c = crc32(0L, Z_NULL, 0);
-        std::uint8_t size[8] = {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(h),
-                                static_cast<std::uint8_t>(h >> 8)};
+        std::uint8_t size[8] = {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
+                                static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(h >> 8)};
         c = crc32(c, size, 4);
         for (png_uint_32 y = 0; y < h; ++y) {
             png_read_row(png, row.data(), nullptr);
@@ -113,7 +113,8 @@ TEST_P(GoldenMaster, ScriptedSessionShowsTheStoredPictures) {
 
 INSTANTIATE_TEST_SUITE_P(
     EachLanguage, GoldenMaster,
-    ::testing::Values(GoldenRun{"el", "golden_run.txt", "golden_crcs.txt", {}, "Ευχαριστώ που χρησιμοποιείτε το Zarvoni."},
-                      GoldenRun{"en", "golden_run_en.txt", "golden_crcs_en.txt", {"--language", "en"},
-                                "Thank you for playing Zarvoni."}),
+    ::testing::Values(
+        GoldenRun{"el", "golden_run.txt", "golden_crcs.txt", {}, "Ευχαριστώ που χρησιμοποιείτε το Zarvoni."},
+        GoldenRun{
+            "en", "golden_run_en.txt", "golden_crcs_en.txt", {"--language", "en"}, "Thank you for playing Zarvoni."}),
     [](const ::testing::TestParamInfo<GoldenRun>& info) { return std::string(info.param.name); });

@@ -176,7 +176,8 @@ TEST_F(DataCheck, TheCheckAndTheGameReadTheSameFilesWhateverTheSpelling) {
             ASSERT_EQ(drawn, 0);
             ASSERT_EQ(reference, 0);
             for (int y = 0; y < 32; ++y)
-                for (int x = 0; x < 32; ++x) drawnAsShipped = drawnAsShipped && machine.pixel(x, y) == machine.pixel(40 + x, y);
+                for (int x = 0; x < 32; ++x)
+                    drawnAsShipped = drawnAsShipped && machine.pixel(x, y) == machine.pixel(40 + x, y);
         }
         EXPECT_EQ(passed, drawnAsShipped);
         EXPECT_EQ(passed, shippedUnderTheChecksSpelling);

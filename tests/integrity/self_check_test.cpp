@@ -40,12 +40,14 @@ const std::string kNotFoundSecond = text("Το πρόγραμμα δεν απο�
 
 std::uint32_t storedSum(const std::string& bytes) {
     std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(kStoredSumOffset + i)]);
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(kStoredSumOffset + i)]);
     return v;
 }
 
 void putSum(std::string& bytes, std::uint32_t sum) {
-    for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(kStoredSumOffset + i)] = static_cast<char>(sum >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<std::size_t>(kStoredSumOffset + i)] = static_cast<char>(sum >> (8 * i));
 }
 
 // A program file of n bytes whose stored sum is right.
@@ -95,9 +97,9 @@ TEST_F(SelfCheck, OnlyBytesFromOffset128OnCount) {
     struct Case {
         std::size_t offset;
         bool passes;
-    } cases[] = {{0, true},      {9, true},      {68, true},     {69, true},     {72, true},
-                 {87, true},     {92, true},     {127, true},    {88, false},    {91, false},
-                 {128, false},   {129, false},   {30'127, false}, {30'128, false}, {60'127, false}};
+    } cases[] = {{0, true},    {9, true},    {68, true},      {69, true},      {72, true},
+                 {87, true},   {92, true},   {127, true},     {88, false},     {91, false},
+                 {128, false}, {129, false}, {30'127, false}, {30'128, false}, {60'127, false}};
     for (const auto& c : cases) {
         std::string bytes = good;
         bytes[c.offset] = static_cast<char>(bytes[c.offset] ^ 0x20);
@@ -313,7 +315,9 @@ protected:
     BuiltProgram() { std::ofstream(dir.file("ZARVONI.CFG"), std::ios::binary) << kDefaultConfiguration; }
     std::string programPath() const { return dir.file("zarvoni-headless"); }
     // Leaves through the main menu's Esc, which puts the start-up log back on the screen.
-    ProgramRun start(const std::string& script) const { return dir.run(script + "idle\nkey esc\n", {"--idle-limit", "5"}); }
+    ProgramRun start(const std::string& script) const {
+        return dir.run(script + "idle\nkey esc\n", {"--idle-limit", "5"});
+    }
     ProgramDir dir;
 };
 
@@ -334,7 +338,8 @@ TEST_F(BuiltProgram, ChangedProgramWarnsAndAfterYesPassesAgain) {
     EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
 
     ProgramRun again = start("");
-    EXPECT_NE(again.screen.find("Αυτοέλενχος ιου...Τέλος ... Ok.\n"), std::string::npos) << again.screen << again.errors;
+    EXPECT_NE(again.screen.find("Αυτοέλενχος ιου...Τέλος ... Ok.\n"), std::string::npos)
+        << again.screen << again.errors;
 }
 
 TEST_F(BuiltProgram, NoAnswerStopsTheStart) {
@@ -367,7 +372,11 @@ protected:
 
 TEST_F(StampedModule, SumSectionComesFirstAndTheCheckPasses) {
     // A module with a type section (one function type) and a custom section of its own.
-    const std::string module{"\0asm\x01\0\0\0" "\x01\x04\x01\x60\x00\x00" "\x00\x03\x01n\x07", 19};
+    const std::string module{
+        "\0asm\x01\0\0\0"
+        "\x01\x04\x01\x60\x00\x00"
+        "\x00\x03\x01n\x07",
+        19};
     const std::string path = install(module);
     const std::string stamped = stamp(path);
     ASSERT_EQ(stamped.size(), module.size() + static_cast<std::size_t>(kUnsummedBytes) - 8);

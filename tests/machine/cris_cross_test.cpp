@@ -70,7 +70,8 @@ TEST_F(CrisCrossRules, NoPairOnReels1And2PaysNothingWhateverReel3Shows) {
             if (anyPair) continue;
             for (std::int16_t p3 = 0; p3 < kLowerCells; ++p3) {
                 std::int16_t pairDraw10 = 0;
-                ASSERT_EQ(crisCrossAmount(lowerView({p1, p2, p3}), noK(), pairDraw10), 0) << p1 << " " << p2 << " " << p3;
+                ASSERT_EQ(crisCrossAmount(lowerView({p1, p2, p3}), noK(), pairDraw10), 0)
+                    << p1 << " " << p2 << " " << p3;
             }
         }
 }
@@ -102,8 +103,7 @@ TEST_F(CrisCrossRules, PairsAndTriplesPayByTheTable) {
     };
     for (const TableCase& c : cases) {
         std::int16_t pairDraw10 = 0;
-        EXPECT_EQ(crisCrossAmount(c.view, noK(), pairDraw10), c.amount)
-            << c.view[0][0] << c.view[0][1] << c.view[0][2];
+        EXPECT_EQ(crisCrossAmount(c.view, noK(), pairDraw10), c.amount) << c.view[0][0] << c.view[0][1] << c.view[0][2];
     }
 }
 

@@ -64,8 +64,8 @@ TEST_F(GameScreenTest, GamblePanelIsBlueWithLamp4LitAndTheUpperBoxRed) {
     EXPECT_EQ(machine.pixel(20, 330), 1);  // between the two small boxes
     EXPECT_EQ(machine.pixel(14, 251), 0);  // outside
     EXPECT_EQ(machine.pixel(30, 270), 1);
-    EXPECT_EQ(machine.pixel(65, 295), 4);  // upper box
-    EXPECT_EQ(machine.pixel(65, 365), 0);  // lower box
+    EXPECT_EQ(machine.pixel(65, 295), 4);              // upper box
+    EXPECT_EQ(machine.pixel(65, 365), 0);              // lower box
     EXPECT_EQ(shownColour(110, 260), kLampColour[1]);  // lamp 4: slot 14
     for (int y : {295, 330, 365}) {
         for (int dy : {0, 31}) EXPECT_EQ(machine.pixel(110, y + dy), 0) << y;

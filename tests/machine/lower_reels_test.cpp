@@ -161,7 +161,8 @@ TEST_F(LowerReelRules, EveryHoldCombinationMovesExactlyTheOtherReels) {
     };
     for (const Case& c : cases) {
         SpinPlan plan = spinPlan(c.offered, c.held);
-        SCOPED_TRACE(::testing::Message() << "offered " << c.offered << " held " << c.held[0] << c.held[1] << c.held[2]);
+        SCOPED_TRACE(::testing::Message()
+                     << "offered " << c.offered << " held " << c.held[0] << c.held[1] << c.held[2]);
         EXPECT_EQ(plan.resetReel1, c.resetReel1);
         EXPECT_EQ(plan.clearsHoldsOffered, c.clearsOffered);
         ASSERT_EQ(plan.phaseCount, static_cast<int>(c.phases.size()));

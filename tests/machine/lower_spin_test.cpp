@@ -88,7 +88,8 @@ TEST_F(LowerSpinTest, EveryHoldCombinationMovesTheOtherReelsByTheirPhases) {
     // clang-format on
     std::uint32_t seed = 1;
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "offered " << c.offered << " held " << c.held[0] << c.held[1] << c.held[2]);
+        SCOPED_TRACE(::testing::Message()
+                     << "offered " << c.offered << " held " << c.held[0] << c.held[1] << c.held[2]);
         seed = seedWithoutCrisCross(seed + 1);
         const Positions start{5, 12, 20};
         placeReels(start);
@@ -105,7 +106,9 @@ TEST_F(LowerSpinTest, EveryHoldCombinationMovesTheOtherReelsByTheirPhases) {
         for (const ReelSet& phase : c.phases) {
             int n = randomBelow(settings().lowerSpinLimit);
             for (int r = 0; r < 3; ++r)
-                if (phase[static_cast<std::size_t>(r)]) expected[static_cast<std::size_t>(r)] = static_cast<std::int16_t>((expected[static_cast<std::size_t>(r)] + n) % 25);
+                if (phase[static_cast<std::size_t>(r)])
+                    expected[static_cast<std::size_t>(r)] =
+                        static_cast<std::int16_t>((expected[static_cast<std::size_t>(r)] + n) % 25);
         }
 
         seedRandom(seed);
@@ -221,7 +224,8 @@ TEST_F(LowerSpinTest, IdleMakesTheAutomaticHoldsAndTheKeysChangeThem) {
         {{7, 3, 3}, {false, true, true}, "X    \x19    \x19"},
     };
     for (const Case& c : cases) {
-        placeReels({positionWithMiddle(1, c.middle[0]), positionWithMiddle(2, c.middle[1]), positionWithMiddle(3, c.middle[2])});
+        placeReels({positionWithMiddle(1, c.middle[0]), positionWithMiddle(2, c.middle[1]),
+                    positionWithMiddle(3, c.middle[2])});
         machineState().holdsOffered = true;
         backend.clearToneLog();
         EXPECT_EQ(enterIdle(), GameState::idleKeys);

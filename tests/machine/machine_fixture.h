@@ -35,7 +35,8 @@ inline Picture solidPicture(int width, int height, int colour) {
 inline constexpr int kLampColour[4] = {14, 15, 11, 12};  // slots 13, 14, 15, 16
 
 inline void fillTestSprites() {
-    for (int s = 1; s <= 13; ++s) spriteStore()[static_cast<std::size_t>(s - 1)] = solidPicture(s >= 12 ? 28 : 32, 32, s);
+    for (int s = 1; s <= 13; ++s)
+        spriteStore()[static_cast<std::size_t>(s - 1)] = solidPicture(s >= 12 ? 28 : 32, 32, s);
     for (int i = 0; i < 4; ++i) spriteStore()[static_cast<std::size_t>(13 + i)] = solidPicture(32, 32, kLampColour[i]);
 }
 

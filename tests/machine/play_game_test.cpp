@@ -82,7 +82,8 @@ TEST_F(PlayGameTest, NoCoinsGiveTheMessageAndTheFieldAgainWithTheSameText) {
         type(c.keys);
         key(kEnter);
         bool boxShown = false;
-        thenAtIdle([&] { boxShown = hpc.textRowUtf8(10).find("Δεν μπορείς να παίξεις με 0 κέρματα") != std::string::npos; });
+        thenAtIdle(
+            [&] { boxShown = hpc.textRowUtf8(10).find("Δεν μπορείς να παίξεις με 0 κέρματα") != std::string::npos; });
         key(kEnter);
         std::string again;
         thenAtIdle([&] { again = fieldText(); });
@@ -191,7 +192,8 @@ TEST_F(PlayGameTest, LosingTheLastCoinPlaysEffect2AndTheMessage) {
     ASSERT_GE(notes.size(), 12u);
     std::vector<double> last(notes.end() - 12, notes.end());
     std::vector<double> effect2;
-    for (double f : {131, 262, 131, 147, 131, 208, 208, 175, 196, 175, 208, 175}) effect2.push_back(Pc::speakerFrequency(f));
+    for (double f : {131, 262, 131, 147, 131, 208, 208, 175, 196, 175, 208, 175})
+        effect2.push_back(Pc::speakerFrequency(f));
     EXPECT_EQ(last, effect2);
     EXPECT_EQ(currentScreenMode(), ScreenMode::text80x25);
     EXPECT_TRUE(textScreenAsBefore());
@@ -240,7 +242,7 @@ TEST_F(PlayGameTest, WithTheLastCoinAWinKeepsTheGameUntilTheGambleLosesIt) {
 TEST_F(PlayGameTest, ASecondGameResetsTheLowerReelsAndKeepsTheUpperOnes) {
     key(kEnter);
     settle();
-    key(kEnter);  // a spin moves the lower reels
+    key(kEnter);                                                 // a spin moves the lower reels
     backend.call([] { machineState().upperPos = {7, 3, 11}; });  // as an upper game would leave them
     quit();
     playGame();

@@ -55,7 +55,8 @@ TEST_F(ReelStrips, UpperStripsFillEmptyCellsAsTheStakeRises) {
                 if (x != 0) EXPECT_TRUE(used.count(x)) << x;
             if (level < kStakeLevels)
                 for (int i = 0; i <= 20; ++i)
-                    if (s[i] != 0) EXPECT_EQ(s[i], upperStrip()[level + 1][r][i]) << "level " << level << " entry " << i;
+                    if (s[i] != 0)
+                        EXPECT_EQ(s[i], upperStrip()[level + 1][r][i]) << "level " << level << " entry " << i;
         }
         EXPECT_EQ(std::count(upperStrip()[4][r].begin(), upperStrip()[4][r].end(), 0), 0);
     }

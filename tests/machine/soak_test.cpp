@@ -161,8 +161,8 @@ protected:
     // Counts of what was tried, so the test can say every kind happened.
     struct Tally {
         long lowerSpins = 0, crisCross = 0, wins = 0, doubled = 0, lost = 0, taken = 0, carried = 0, questions = 0,
-             upperSpins = 0, upperWins = 0, stepDowns = 0, upperTakes = 0, cashOuts = 0, tooLittle = 0,
-             backSpaces = 0, holds = 0, gamesLost = 0, gamesQuit = 0;
+             upperSpins = 0, upperWins = 0, stepDowns = 0, upperTakes = 0, cashOuts = 0, tooLittle = 0, backSpaces = 0,
+             holds = 0, gamesLost = 0, gamesQuit = 0;
     } tally;
 
     double chance() { return std::uniform_real_distribution<double>(0, 1)(player); }
@@ -433,12 +433,13 @@ TEST_F(Soak, MoneyIsConservedThroughTensOfThousandsOfSpins) {
     EXPECT_LT(endBytes, warmBytes + 256 * 1024) << "memory in use grew from " << warmBytes << " to " << endBytes;
 
     const Tally& t = tally;
-    std::printf("spins %ld (cris cross %ld, wins %ld); gamble: doubled %ld, lost %ld, taken %ld, carried %ld, "
-                "questions %ld; upper: spins %ld, wins %ld, step downs %ld, takes %ld, cash-outs %ld, too little "
-                "%ld; holds %ld, BackSpaces %ld, games lost %ld, quit %ld; %.0f h of play\n",
-                t.lowerSpins, t.crisCross, t.wins, t.doubled, t.lost, t.taken, t.carried, t.questions, t.upperSpins,
-                t.upperWins, t.stepDowns, t.upperTakes, t.cashOuts, t.tooLittle, t.holds, t.backSpaces, t.gamesLost,
-                t.gamesQuit, machine.now_s() / 3600);
+    std::printf(
+        "spins %ld (cris cross %ld, wins %ld); gamble: doubled %ld, lost %ld, taken %ld, carried %ld, "
+        "questions %ld; upper: spins %ld, wins %ld, step downs %ld, takes %ld, cash-outs %ld, too little "
+        "%ld; holds %ld, BackSpaces %ld, games lost %ld, quit %ld; %.0f h of play\n",
+        t.lowerSpins, t.crisCross, t.wins, t.doubled, t.lost, t.taken, t.carried, t.questions, t.upperSpins,
+        t.upperWins, t.stepDowns, t.upperTakes, t.cashOuts, t.tooLittle, t.holds, t.backSpaces, t.gamesLost,
+        t.gamesQuit, machine.now_s() / 3600);
     for (long n : {t.crisCross, t.wins, t.doubled, t.lost, t.taken, t.carried, t.questions, t.upperSpins, t.upperWins,
                    t.stepDowns, t.upperTakes, t.tooLittle, t.holds, t.backSpaces, t.gamesLost, t.gamesQuit})
         EXPECT_GT(n, 0);

@@ -50,7 +50,8 @@ TEST_F(CountTransfer, FirstTonesRiseFrom344To414ThenFallTo316) {
     for (const ToneRecord& t : tones())
         if (std::abs(t.length_s - 0.3 * kTick_s) < 1e-9) firstTones.push_back(t.frequency_hz);
     ASSERT_EQ(firstTones.size(), 13u);
-    for (int i = 0; i < 11; ++i) EXPECT_DOUBLE_EQ(firstTones[static_cast<std::size_t>(i)], Pc::speakerFrequency(344 + 7 * i));
+    for (int i = 0; i < 11; ++i)
+        EXPECT_DOUBLE_EQ(firstTones[static_cast<std::size_t>(i)], Pc::speakerFrequency(344 + 7 * i));
     EXPECT_DOUBLE_EQ(firstTones[11], Pc::speakerFrequency(316));
 }
 
@@ -86,7 +87,8 @@ TEST_F(CountTransfer, SoundOffIsSilentAndTakesAsLong) {
         double start = machine.now_s();
         countTransfer(30, 0, 17, 57, 12, 16);
         (sound ? withSound : without) = machine.now_s() - start;
-        bool silent = std::all_of(tones().begin(), tones().end(), [](const ToneRecord& t) { return t.frequency_hz == 0; });
+        bool silent =
+            std::all_of(tones().begin(), tones().end(), [](const ToneRecord& t) { return t.frequency_hz == 0; });
         EXPECT_EQ(silent, sound == 0);
     }
     EXPECT_NEAR(withSound, without, 1e-9);

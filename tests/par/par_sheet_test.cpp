@@ -68,8 +68,10 @@ TEST_P(SimulatedLowerGame, AgreesWithTheExactFigures) {
     const LowerFigures& exact = sheet().lower[static_cast<std::size_t>(play)];
     LowerMeasured m = simulateLower(play, kSimulatedSpins, 20261222, Settings{});
     // The interval of the exact long-run swing for this many spins.
-    EXPECT_NEAR(m.returnPerCoin.mean, exact.returnPerCoin, kZ999 * exact.sdLongRun / std::sqrt(double(kSimulatedSpins)));
-    EXPECT_TRUE(m.hitRate.covers(exact.hitRate)) << m.hitRate.mean << " ± " << m.hitRate.halfWidth << " vs " << exact.hitRate;
+    EXPECT_NEAR(m.returnPerCoin.mean, exact.returnPerCoin,
+                kZ999 * exact.sdLongRun / std::sqrt(double(kSimulatedSpins)));
+    EXPECT_TRUE(m.hitRate.covers(exact.hitRate))
+        << m.hitRate.mean << " ± " << m.hitRate.halfWidth << " vs " << exact.hitRate;
     EXPECT_TRUE(m.holdsOfferedShare.covers(exact.holdsOfferedShare))
         << m.holdsOfferedShare.mean << " ± " << m.holdsOfferedShare.halfWidth << " vs " << exact.holdsOfferedShare;
 }
@@ -147,7 +149,8 @@ TEST(ParGamble, AWinIsGambledWhileItIsNotAboveTheLimit) {
         {0, 1, 100, 0},
     };
     // clang-format on
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(gambledWin(c.win, c.doubles, c.limit), c.expected) << c.win << " " << c.doubles;
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(gambledWin(c.win, c.doubles, c.limit), c.expected) << c.win << " " << c.doubles;
 }
 
 }  // namespace

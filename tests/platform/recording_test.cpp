@@ -155,8 +155,8 @@ TEST(Recording, TheRecordedDirectoryMustBeAnAbsolutePrintableDirectory) {
     };
     const std::string refused[] = {
         std::string("/tmp/x/EVIL.CFG\0/", 18),  // a NUL would end the name there
-        "/tmp/x/" + std::string(85, 'B'),        // no separator at its end
-        "EVIL/",                                 // relative
+        "/tmp/x/" + std::string(85, 'B'),       // no separator at its end
+        "EVIL/",                                // relative
         "/tmp/\x01/",
         "/tmp/\x7F/",
         "/" + std::string(4096, 'a') + "/",
@@ -166,7 +166,8 @@ TEST(Recording, TheRecordedDirectoryMustBeAnAbsolutePrintableDirectory) {
         Recording r;
         EXPECT_NE(parseRecording(kHeader + "start directory " + hex(d) + "\n", r), "") << d.substr(0, 40);
     }
-    for (const std::string& d : {std::string("/"), std::string("/home/ελένη/Zarvoni/"), std::string("/opt/zar voni/")}) {
+    for (const std::string& d :
+         {std::string("/"), std::string("/home/ελένη/Zarvoni/"), std::string("/opt/zar voni/")}) {
         Recording r;
         EXPECT_EQ(parseRecording(kHeader + "start directory " + hex(d) + "\n", r), "") << d;
         EXPECT_EQ(r.start.directory, hex(d));
@@ -186,8 +187,9 @@ TEST(Recording, ATornLastLineIsACutShortRecording) {
 
 TEST(Recording, MessagesQuoteOnlyAShortPieceOfABadLine) {
     const std::string huge(1 << 20, 'x');
-    for (const std::string& text : {kHeader + "at 5 0.1 key " + huge + "\n", "recording 2\nstart adapter " + huge + "\n",
-                                    kHeader + huge + "\n", kHeader + "at 5 0.1 " + huge + "\x01\n"}) {
+    for (const std::string& text :
+         {kHeader + "at 5 0.1 key " + huge + "\n", "recording 2\nstart adapter " + huge + "\n", kHeader + huge + "\n",
+          kHeader + "at 5 0.1 " + huge + "\x01\n"}) {
         Recording r;
         std::string error = parseRecording(text, r);
         EXPECT_NE(error, "");
@@ -285,10 +287,12 @@ TEST(Recording, ReplayThatDisagreesSaysWhere) {
     const Case cases[] = {
         {"a screen sum", recording.substr(check, crcAt + 8 - check), recording.substr(check, crcAt - check) + otherCrc,
          "the replay differs from the recording at line"},
-        {"the coins at the end", endLine, [&] {
+        {"the coins at the end", endLine,
+         [&] {
              std::string e = endLine;
              return e.replace(e.find(coins), coins.size(), "coins 12345");
-         }(), "the replay ends with"},
+         }(),
+         "the replay ends with"},
         {"an input the program never took", endLine, "", "the program ended before it took this input"},
         {"the start's seed", "start seed 43199", "start seed 7", "the clock gives the seed 43199, recorded 7"},
     };
@@ -297,8 +301,7 @@ TEST(Recording, ReplayThatDisagreesSaysWhere) {
         std::size_t at = changed.find(c.from);
         ASSERT_NE(at, std::string::npos) << c.what;
         changed.replace(at, c.from.size(), c.to);
-        if (std::string(c.what) == "an input the program never took")
-            changed += "at 99999999 9999.000000 key enter\n";
+        if (std::string(c.what) == "an input the program never took") changed += "at 99999999 9999.000000 key enter\n";
         std::ofstream(dir.file("changed.txt")) << changed;
         auto r = dir.run("", {"--script", dir.file("changed.txt"), "--verify", "--idle-limit", "5"});
         EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.errors;
@@ -388,13 +391,15 @@ TEST(Recording, AReplayTouchesNothingOutsideItsCopy) {
         std::string(79, 'C'),
     };
     for (const std::string& directory : refused) {
-        std::ofstream(dir.file("evil.txt")) << withLine(recording, "start directory ", "start directory " + hexOf(directory));
+        std::ofstream(dir.file("evil.txt"))
+            << withLine(recording, "start directory ", "start directory " + hexOf(directory));
         auto r = dir.run("", {"--script", dir.file("evil.txt"), "--verify"});
         EXPECT_EQ(r.exitCode, 2) << r.errors;
         EXPECT_NE(r.errors.find("line 10: directory needs an absolute path"), std::string::npos) << r.errors;
     }
     // A sound directory that is not the program's: shown, never used.
-    std::ofstream(dir.file("elsewhere.txt")) << withLine(recording, "start directory ", "start directory " + hexOf(victim.path() + "/"));
+    std::ofstream(dir.file("elsewhere.txt"))
+        << withLine(recording, "start directory ", "start directory " + hexOf(victim.path() + "/"));
     auto r = dir.run("", {"--script", dir.file("elsewhere.txt"), "--verify"});
     EXPECT_NE(r.exitCode, 2) << r.errors;
     EXPECT_EQ(zarvoni::testing::entriesIn(victim.path()), 2u);
@@ -412,7 +417,10 @@ TEST(Recording, AReplayAlwaysEndsAndLeavesNoCopy) {
     ASSERT_EQ(dir.run(kSession, {"--record", dir.file("session.txt")}).exitCode, 0);
     std::string recording = readAll(dir.file("session.txt"));
     // A run the driver's time-out ended.
-    ASSERT_EQ(dir.run("key enter\nwait 0.01\nidle\nkey enter\n", {"--record", dir.file("timeout.txt"), "--idle-limit", "5"}).exitCode, 124);
+    ASSERT_EQ(
+        dir.run("key enter\nwait 0.01\nidle\nkey enter\n", {"--record", dir.file("timeout.txt"), "--idle-limit", "5"})
+            .exitCode,
+        124);
     std::string lastEsc = recording.substr(recording.rfind("\nat ") + 1);
     lastEsc = lastEsc.substr(0, lastEsc.find('\n'));
     std::string header = recording.substr(0, recording.find("\nat ") + 1);
@@ -423,8 +431,7 @@ TEST(Recording, AReplayAlwaysEndsAndLeavesNoCopy) {
         const char* verdict;
     } cases[] = {
         {"timed out", readAll(dir.file("timeout.txt")), 0, "the replay matched the recording ("},
-        {"the program still runs after the last input", withLine(recording, lastEsc, ""), 1,
-         "the program ended at"},
+        {"the program still runs after the last input", withLine(recording, lastEsc, ""), 1, "the program ended at"},
         {"an input at a boundary never reached", header + "at 4503599627370496 1.000000 key enter\n", 1,
          "the program ended before it took this input"},
         {"an input at a boundary beyond any run", header + "at 9999999999999999999 1.000000 key enter\n", 2,
@@ -461,7 +468,9 @@ TEST(Recording, TheReplaysCopyGoesOnEveryWayOut) {
     OwnTemporaryFolder nowhere(temporary.file("not-there"));
     auto r = dir.run("", {"--script", dir.file("session.txt"), "--verify"});
     EXPECT_EQ(r.exitCode, 1) << r.errors;
-    EXPECT_NE(r.errors.find("cannot make a directory for the replay in " + temporary.file("not-there")), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("cannot make a directory for the replay in " + temporary.file("not-there")),
+              std::string::npos)
+        << r.errors;
 }
 
 TEST(Recording, AReplayEndedByASignalLeavesNoCopy) {
@@ -471,11 +480,11 @@ TEST(Recording, AReplayEndedByASignalLeavesNoCopy) {
     ASSERT_EQ(dir.run(kSession, {"--record", dir.file("session.txt")}).exitCode, 0);
     std::string recording = readAll(dir.file("session.txt"));
     // Its next input is due days of play from now: the replay waits at the menu till killed.
-    std::ofstream(dir.file("replay.txt")) << recording.substr(0, recording.find("\nat ") + 1)
-                                          << "at 4503599627370000 9000000.000000 key enter\n";
+    std::ofstream(dir.file("replay.txt"))
+        << recording.substr(0, recording.find("\nat ") + 1) << "at 4503599627370000 9000000.000000 key enter\n";
     for (const char* signal : {"TERM", "INT", "HUP"}) {
-        std::string command = "timeout -s " + std::string(signal) + " 1 '" + dir.file("zarvoni-headless") + "' --script '" +
-                              dir.file("replay.txt") + "' --verify >/dev/null 2>&1";
+        std::string command = "timeout -s " + std::string(signal) + " 1 '" + dir.file("zarvoni-headless") +
+                              "' --script '" + dir.file("replay.txt") + "' --verify >/dev/null 2>&1";
         int status = std::system(command.c_str());
         EXPECT_EQ(WEXITSTATUS(status), 124) << signal << ": the replay ended by itself";
         EXPECT_EQ(zarvoni::testing::entriesIn(temporary.path()), 0u) << signal;

@@ -41,7 +41,10 @@ TEST_F(RenderTest, GraphicsPixelsShowTheirDacColours) {
 TEST_F(RenderTest, TextCellsAreNineDotsWideAndFrameCharactersJoin) {
     setTextColors(15, 1);
     locateCursor(1, 1, 0);
-    printText("\xC4\xC4" "AA", false);  // two horizontal lines, then two letters
+    printText(
+        "\xC4\xC4"
+        "AA",
+        false);  // two horizontal lines, then two letters
     std::vector<std::uint8_t> rgb;
     int w = 0, h = 0;
     machine.render(rgb, w, h, true, false);
@@ -169,7 +172,8 @@ TEST_F(RenderTest, ShownPictureRefreshedByItsChangesEqualsOneRenderedWhole) {
     auto fillPlanes = [this](ScreenMode mode) {
         setScreenMode(mode);
         for (int p = 0; p < 4; ++p)
-            for (int i = 0; i < 80 * 480; ++i) machine.planes(p)[i] = static_cast<std::uint8_t>(i * (37 + p * 16) + p * 101);
+            for (int i = 0; i < 80 * 480; ++i)
+                machine.planes(p)[i] = static_cast<std::uint8_t>(i * (37 + p * 16) + p * 101);
         machine.markVideoChanged();
     };
     auto mouse = [this](std::uint16_t function, int x = 0, int y = 0) {
@@ -183,7 +187,7 @@ TEST_F(RenderTest, ShownPictureRefreshedByItsChangesEqualsOneRenderedWhole) {
         const char* what;
         std::function<void()> screen;  // the screen before
         std::function<void()> change;
-        double later_s;  // the second refresh (the first is at half a frame)
+        double later_s;       // the second refresh (the first is at half a frame)
         int mostPixels = -1;  // what the change may redraw at most (-1: any)
     };
     const auto text = [&] { fillText(); };

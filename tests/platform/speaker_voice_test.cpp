@@ -93,11 +93,11 @@ TEST(SpeakerVoice, SoundStartsAndStopsWithoutAClick) {
     voice.queue(1000, 0.2);
     std::vector<float> x = renderSeconds(voice, 0.4);
     const std::size_t on = sampleAt(0.1), off = sampleAt(0.3);
-    EXPECT_LT(maxAbs(x, on, on + 5), SpeakerVoice::kLevel * 0.05);     // fades in
+    EXPECT_LT(maxAbs(x, on, on + 5), SpeakerVoice::kLevel * 0.05);  // fades in
     EXPECT_LT(maxAbs(x, on, on + 24), SpeakerVoice::kLevel * 0.5);
-    EXPECT_GT(maxAbs(x, on + 200, off), SpeakerVoice::kLevel * 0.8);   // then sounds fully
+    EXPECT_GT(maxAbs(x, on + 200, off), SpeakerVoice::kLevel * 0.8);       // then sounds fully
     EXPECT_GT(maxAbs(x, off + 24, off + 48), SpeakerVoice::kLevel * 0.2);  // fades out, not cut dead
-    EXPECT_LT(maxAbs(x, off + sampleAt(0.005), x.size()), 1e-4);      // and is quiet
+    EXPECT_LT(maxAbs(x, off + sampleAt(0.005), x.size()), 1e-4);           // and is quiet
 }
 
 TEST(SpeakerVoice, ZeroHertzIsASilenceOfTheSameLength) {

@@ -78,7 +78,7 @@ TEST(WholeFile, FailureLeavesTheOldFileWholeAndNoTemporary) {
     struct Case {
         const char* what;
         std::function<std::string(TempDir&)> arrange;  // the target
-        std::string error;                            // what the writer says
+        std::string error;                             // what the writer says
     };
     const Case cases[] = {
         {"a directory in the way",
@@ -89,8 +89,7 @@ TEST(WholeFile, FailureLeavesTheOldFileWholeAndNoTemporary) {
          "replacing it: Is a directory"},
         {"no folder to write in", [](TempDir& d) { return d.file("missing/out.txt"); },
          "making a temporary file beside it: No such file or directory"},
-        {"a file where its folder should be",
-         [](TempDir& d) { return d.write("folder", "a file") + "/out.txt"; },
+        {"a file where its folder should be", [](TempDir& d) { return d.write("folder", "a file") + "/out.txt"; },
          "looking at it: Not a directory"},
         {"the bytes do not fit (the file size limit)",
          [](TempDir& d) {

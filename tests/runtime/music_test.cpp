@@ -36,8 +36,8 @@ TEST_F(MusicTest, NoteLengthsFollowTempoLengthDotsAndArticulation) {
     playMusic("ML C8. MS D2 MN T60 E16");
     auto n = notes();
     ASSERT_EQ(n.size(), 3u);
-    EXPECT_NEAR(n[0].length_s, 0.25 * 1.5, 1e-9);   // legato: the whole dotted eighth
-    EXPECT_NEAR(n[1].length_s, 1.0 * 0.75, 1e-9);   // staccato half
+    EXPECT_NEAR(n[0].length_s, 0.25 * 1.5, 1e-9);    // legato: the whole dotted eighth
+    EXPECT_NEAR(n[1].length_s, 1.0 * 0.75, 1e-9);    // staccato half
     EXPECT_NEAR(n[2].length_s, 0.25 * 0.875, 1e-9);  // normal sixteenth at tempo 60
     backend.clearToneLog();
     playMusic("T32 C T300 C");  // the tempo has a lower limit only
@@ -53,10 +53,10 @@ TEST_F(MusicTest, PitchByOctaveNoteNumbersFlatsAndOctaveDown) {
     ASSERT_EQ(n.size(), 6u);
     EXPECT_DOUBLE_EQ(n[0].frequency_hz, pitch(440));
     EXPECT_DOUBLE_EQ(n[1].frequency_hz, pitch(4186));
-    EXPECT_DOUBLE_EQ(n[2].frequency_hz, pitch(std::round(4978 / 4.0)));  // E- is D#
-    EXPECT_DOUBLE_EQ(n[3].frequency_hz, pitch(std::round(4186 / 8.0)));  // < : octave 3
+    EXPECT_DOUBLE_EQ(n[2].frequency_hz, pitch(std::round(4978 / 4.0)));   // E- is D#
+    EXPECT_DOUBLE_EQ(n[3].frequency_hz, pitch(std::round(4186 / 8.0)));   // < : octave 3
     EXPECT_DOUBLE_EQ(n[4].frequency_hz, pitch(std::round(4186 / 64.0)));  // N1: C of octave 0
-    EXPECT_DOUBLE_EQ(n[5].frequency_hz, pitch(std::round(7040 / 4.0)));  // N58: A of octave 4
+    EXPECT_DOUBLE_EQ(n[5].frequency_hz, pitch(std::round(7040 / 4.0)));   // N58: A of octave 4
 }
 
 TEST_F(MusicTest, TempoOctaveAndModeCarryOverToTheNextString) {
@@ -78,11 +78,12 @@ TEST_F(MusicTest, ForegroundWaitsBackgroundQueues) {
     double t1 = machine.now_s();
     playMusic("MB C D E F");
     EXPECT_LT(machine.now_s() - t1, 0.01);  // returned at once
-    playMusic("MF G");  // waits behind the queued notes
+    playMusic("MF G");                      // waits behind the queued notes
     EXPECT_NEAR(machine.now_s() - t1, 2.5, 0.01);
     // Notes follow each other without gaps or overlap.
     const auto& log = backend.toneLog();
-    for (std::size_t i = 1; i < log.size(); ++i) EXPECT_NEAR(log[i].start_s, log[i - 1].start_s + log[i - 1].length_s, 1e-9);
+    for (std::size_t i = 1; i < log.size(); ++i)
+        EXPECT_NEAR(log[i].start_s, log[i - 1].start_s + log[i - 1].length_s, 1e-9);
 }
 
 TEST_F(MusicTest, BackgroundQueueHoldsThirtyTwoNotes) {
@@ -112,5 +113,6 @@ TEST_F(MusicTest, LongMelodyKeepsExactTotalLength) {
 }
 
 TEST_F(MusicTest, BadMusicRaisesInvalidArgument) {
-    for (const char* bad : {"O7", "T20", "L65", "N85", "X", "M", "MQ"}) EXPECT_THROW(playMusic(bad), RuntimeError) << bad;
+    for (const char* bad : {"O7", "T20", "L65", "N85", "X", "M", "MQ"})
+        EXPECT_THROW(playMusic(bad), RuntimeError) << bad;
 }

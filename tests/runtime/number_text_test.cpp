@@ -23,8 +23,8 @@ TEST(TextToNumber, ReadsTheNumberTheTextStartsWith) {
 TEST(TextToNumber, RoundsHalvesToTheEvenNeighbour) {
     struct Case {
         double in, out;
-    } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
-                 {2.4999, 2}, {2.5001, 3}, {-2.6, -3}, {7, 7}};
+    } cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},    {3.5, 4},   {-0.5, 0}, {-1.5, -2},
+                 {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {-2.6, -3}, {7, 7}};
     for (const Case& c : cases) EXPECT_EQ(roundHalfEven(c.in), c.out) << c.in;
 }
 

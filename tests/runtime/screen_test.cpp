@@ -62,8 +62,8 @@ TEST_F(ScreenTest, CombiningActionsWorkPerColourBit) {
     struct Case {
         PutAction action;
         int screen, picture, expect;
-    } cases[] = {{PutAction::orPixels, 0b0101, 0b0011, 0b0111}, {PutAction::andPixels, 0b0101, 0b0011, 0b0001},
-                 {PutAction::xorPixels, 0b0101, 0b0011, 0b0110}, {PutAction::copy, 0b0101, 0b0011, 0b0011},
+    } cases[] = {{PutAction::orPixels, 0b0101, 0b0011, 0b0111},     {PutAction::andPixels, 0b0101, 0b0011, 0b0001},
+                 {PutAction::xorPixels, 0b0101, 0b0011, 0b0110},    {PutAction::copy, 0b0101, 0b0011, 0b0011},
                  {PutAction::invertedCopy, 0b0101, 0b0000, 0b1111}, {PutAction::invertedCopy, 0, 14, 1}};
     for (const auto& c : cases) {
         plotPixel(0, 0, c.picture);
@@ -146,7 +146,9 @@ TEST_P(TextScroll, LineEndOnRow25ScrollsTheTextScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Adapters, TextScroll, ::testing::Values(Adapter::vga, Adapter::hercules, Adapter::mda),
                          [](const auto& info) {
-                             return info.param == Adapter::vga ? "Vga" : info.param == Adapter::hercules ? "Hercules" : "Mda";
+                             return info.param == Adapter::vga        ? "Vga"
+                                    : info.param == Adapter::hercules ? "Hercules"
+                                                                      : "Mda";
                          });
 
 TEST_F(ScreenTest, TextGoesToCellsInTheCurrentColoursAndBlinkUsesForegroundAbove15) {

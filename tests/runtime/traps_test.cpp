@@ -11,7 +11,7 @@ using zarvoni::testing::PcTest;
 
 namespace {
 class TrapsTest : public PcTest {};
-}
+}  // namespace
 
 TEST_F(TrapsTest, FunctionKeysAreTrappedOnlyWhileTheirEventIsOn) {
     int f2 = 0;
@@ -47,9 +47,9 @@ TEST_F(TrapsTest, APressWhileTheHandlerRunsIsServicedOnceAfterIt) {
             machine.pressKey(0, 0x3B);
             machine.pressKey(0, 0x3B);
             machine.pressKey(0, 0x3C);
-            serviceTraps();  // a key poll inside the handler
-            EXPECT_EQ(runs, 1);       // its own event is held...
-            EXPECT_EQ(f2, 1);         // ...the other key's is not
+            serviceTraps();      // a key poll inside the handler
+            EXPECT_EQ(runs, 1);  // its own event is held...
+            EXPECT_EQ(f2, 1);    // ...the other key's is not
         }
     });
     setTrapState(Trap::f1, TrapState::on);

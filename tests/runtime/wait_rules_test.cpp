@@ -30,8 +30,7 @@ void ticksReadAtTheBottom(int n) {
 }
 void ticksReadTwicePerTurn(int n) {
     std::uint16_t start = peekWord(kTickByte);
-    while (static_cast<std::uint16_t>(peekWord(kTickByte) - start) < n) {
-    }
+    while (static_cast<std::uint16_t>(peekWord(kTickByte) - start) < n) {}
 }
 void keyWaitUntil(double dwell_s) {
     double start = clockNow_s();

@@ -96,7 +96,10 @@ TEST_F(ProgramEvents, F1PressedTwiceWhileHelpIsOpenShowsItOnceMore) {
     backend.wait(0.01);
     backend.extendedKey(kF1);
     backend.key(13);
-    later([&] { EXPECT_EQ(shown, 2); EXPECT_NE(textMemory(), before); });
+    later([&] {
+        EXPECT_EQ(shown, 2);
+        EXPECT_NE(textMemory(), before);
+    });
     backend.key(27);
     later([&] { EXPECT_EQ(textMemory(), before); });
     backend.key('q');
@@ -132,7 +135,10 @@ TEST_F(ProgramEvents, TimerRunsTheGamesHandlerWhenEnabled) {
     int ticks = 0;
     setSecondTickHandler([&] { ++ticks; });
     backend.wait(2.5);
-    backend.call([&] { EXPECT_EQ(ticks, 0); setTrapState(Trap::timer, TrapState::on); });
+    backend.call([&] {
+        EXPECT_EQ(ticks, 0);
+        setTrapState(Trap::timer, TrapState::on);
+    });
     backend.wait(2.5);
     backend.key('q');
     keyLoop();
@@ -182,8 +188,9 @@ TEST_F(ErrorTrap, AfterTheStartupScreenItDrawsTheLogBackFirst) {
         int code;
         std::string message;
     };
-    for (const Case& c : {Case{errorCode::outOfMemory, std::string("Δεν υπάρχει αρκετή μνήμη για να τρέξεις το Zarvoni V3.1"_cp)},
-                          Case{errorCode::fileNotFound, kOther}, Case{errorCode::invalidArgument, kOther}}) {
+    for (const Case& c :
+         {Case{errorCode::outOfMemory, std::string("Δεν υπάρχει αρκετή μνήμη για να τρέξεις το Zarvoni V3.1"_cp)},
+          Case{errorCode::fileNotFound, kOther}, Case{errorCode::invalidArgument, kOther}}) {
         SCOPED_TRACE(c.code);
         setScreenMode(ScreenMode::text80x25);
         printLog();

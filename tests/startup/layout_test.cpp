@@ -73,15 +73,24 @@ void expectWithinFrame(const std::vector<std::uint8_t>& before, const Window& w)
     const std::uint8_t top = byteOf(solid ? "▀"_cp : doubled ? "═"_cp : "─"_cp);
     const std::uint8_t bottom = byteOf(solid ? "▄"_cp : doubled ? "═"_cp : "─"_cp);
     const std::uint8_t vertical = byteOf(solid ? "█"_cp : doubled ? "║"_cp : "│"_cp);
-    const std::array<std::uint8_t, 4> corners = {
-        byteOf(solid ? "█"_cp : doubled ? "╔"_cp : "┌"_cp), byteOf(solid ? "█"_cp : doubled ? "╗"_cp : "┐"_cp),
-        byteOf(solid ? "█"_cp : doubled ? "╚"_cp : "└"_cp), byteOf(solid ? "█"_cp : doubled ? "╝"_cp : "┘"_cp)};
+    const std::array<std::uint8_t, 4> corners = {byteOf(solid     ? "█"_cp
+                                                        : doubled ? "╔"_cp
+                                                                  : "┌"_cp),
+                                                 byteOf(solid     ? "█"_cp
+                                                        : doubled ? "╗"_cp
+                                                                  : "┐"_cp),
+                                                 byteOf(solid     ? "█"_cp
+                                                        : doubled ? "╚"_cp
+                                                                  : "└"_cp),
+                                                 byteOf(solid     ? "█"_cp
+                                                        : doubled ? "╝"_cp
+                                                                  : "┘"_cp)};
     int stray = 0;
     for (int row = 1; row <= 25; ++row)
         for (int column = 1; column <= 80; ++column) {
             std::size_t at = static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2);
-            const bool covered = (row >= b.top && row <= b.bottom + 1 && column >= b.left && column <= b.right + 2) ||
-                                 row == w.ownRow;
+            const bool covered =
+                (row >= b.top && row <= b.bottom + 1 && column >= b.left && column <= b.right + 2) || row == w.ownRow;
             if (!covered && charAt(row, column) != before[at] && ++stray <= 3)
                 ADD_FAILURE() << "drawn outside the window at row " << row << ", column " << column;
         }
@@ -103,9 +112,11 @@ void expectWithinFrame(const std::vector<std::uint8_t>& before, const Window& w)
 
 // A message box with the inner rectangle (top, left)–(bottom, right).
 Window messageBox(const char* name, TextRect inner) {
-    return {name, {static_cast<std::int16_t>(inner.top - 1), static_cast<std::int16_t>(inner.left - 1),
-                   static_cast<std::int16_t>(inner.bottom + 1), static_cast<std::int16_t>(inner.right + 1)},
-            FrameStyle::single, inner.bottom - 1};
+    return {name,
+            {static_cast<std::int16_t>(inner.top - 1), static_cast<std::int16_t>(inner.left - 1),
+             static_cast<std::int16_t>(inner.bottom + 1), static_cast<std::int16_t>(inner.right + 1)},
+            FrameStyle::single,
+            inner.bottom - 1};
 }
 
 class Layout : public ::testing::TestWithParam<LanguageName> {
@@ -193,14 +204,20 @@ TEST_P(Layout, TheFirstStartQuestionStaysInItsFrame) {
     std::string deep = dir.path() + "/a-folder-with-a-long-name/and-another-one-below-it/";
     std::filesystem::create_directories(deep);
     locateCursor(5, 1);
-    checkWhenOpen({messageBox("create the configuration file", {10, 10, 14, 70}).name, {9, 9, 15, 71}, FrameStyle::single, 13, 5});
+    checkWhenOpen({messageBox("create the configuration file", {10, 10, 14, 70}).name,
+                   {9, 9, 15, 71},
+                   FrameStyle::single,
+                   13,
+                   5});
     esc();
     Settings values;
     EXPECT_EQ(runTrapped([&] { loadConfiguration(values, deep); }), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, Layout, ::testing::ValuesIn(kLanguages),
-                         [](const ::testing::TestParamInfo<LanguageName>& info) { return std::string(info.param.code); });
+                         [](const ::testing::TestParamInfo<LanguageName>& info) {
+                             return std::string(info.param.code);
+                         });
 
 // The room each printed line has: the start-up log and the trap's messages on 80 columns
 // (with the longest value a line shows: "Hercules", a short path), the title picture's line
@@ -213,33 +230,35 @@ TEST(LayoutRoom, EveryLanguagesLinesFitTheirRoom) {
         const Catalogue& c = catalogueOf(l.language);
         const Catalogue& greek = catalogueOf(Language::greek);
         auto t = [&c](Text k) { return std::string(c[static_cast<std::size_t>(k)]); };
-        auto lines = [&](auto t) -> std::vector<std::string> { return {
-            "Zarvoni V5.0" + t(Text::bannerCredit),
-            t(Text::selfCheckStart) + t(Text::selfCheckEnd) + " Ok.",
-            t(Text::selfCheckStart) + t(Text::selfCheckEnd) + t(Text::selfCheckProblem),
-            t(Text::theFile) + path + t(Text::fileNotFound),
-            t(Text::maybeInfected),
-            t(Text::theFile) + path + t(Text::fileChanged),
-            t(Text::ifYouAreSure),
-            t(Text::useItAsItIs),
-            t(Text::ifYouBelieve) + path + t(Text::fileInfected),
-            t(Text::virusInMemory),
-            t(Text::updateSumQuestion),
-            t(Text::adapterIs) + "Hercules" + t(Text::adapterUnsuitable),
-            t(Text::adapterLaterVersions),
-            t(Text::adapterIs) + "VGA" + t(Text::adapterSuitable),
-            t(Text::configOpening) + t(Text::configAbsent) + t(Text::configCreating),
-            t(Text::configNotCreating),
-            t(Text::configWrongVersion) + path + "ZARVONI.CFG'",
-            t(Text::configDeleteIt),
-            t(Text::configTampered),
-            t(Text::dataCheckStart) + t(Text::dataCheckFailed),
-            t(Text::trapOutOfMemory),
-            t(Text::trapDamagedConfig) + path + "ZARVONI.CFG'",
-            t(Text::trapDeleteIt),
-            t(Text::trapMissingFile) + t(Text::trapNeedsAllFiles),
-            t(Text::farewell),
-        }; };
+        auto lines = [&](auto t) -> std::vector<std::string> {
+            return {
+                "Zarvoni V5.0" + t(Text::bannerCredit),
+                t(Text::selfCheckStart) + t(Text::selfCheckEnd) + " Ok.",
+                t(Text::selfCheckStart) + t(Text::selfCheckEnd) + t(Text::selfCheckProblem),
+                t(Text::theFile) + path + t(Text::fileNotFound),
+                t(Text::maybeInfected),
+                t(Text::theFile) + path + t(Text::fileChanged),
+                t(Text::ifYouAreSure),
+                t(Text::useItAsItIs),
+                t(Text::ifYouBelieve) + path + t(Text::fileInfected),
+                t(Text::virusInMemory),
+                t(Text::updateSumQuestion),
+                t(Text::adapterIs) + "Hercules" + t(Text::adapterUnsuitable),
+                t(Text::adapterLaterVersions),
+                t(Text::adapterIs) + "VGA" + t(Text::adapterSuitable),
+                t(Text::configOpening) + t(Text::configAbsent) + t(Text::configCreating),
+                t(Text::configNotCreating),
+                t(Text::configWrongVersion) + path + "ZARVONI.CFG'",
+                t(Text::configDeleteIt),
+                t(Text::configTampered),
+                t(Text::dataCheckStart) + t(Text::dataCheckFailed),
+                t(Text::trapOutOfMemory),
+                t(Text::trapDamagedConfig) + path + "ZARVONI.CFG'",
+                t(Text::trapDeleteIt),
+                t(Text::trapMissingFile) + t(Text::trapNeedsAllFiles),
+                t(Text::farewell),
+            };
+        };
         // A line that the original's Greek already ran past column 80 may run as far.
         auto greekText = [&greek](Text k) { return std::string(greek[static_cast<std::size_t>(k)]); };
         const std::vector<std::string> shown = lines(t), original = lines(greekText);
@@ -247,11 +266,15 @@ TEST(LayoutRoom, EveryLanguagesLinesFitTheirRoom) {
             EXPECT_LE(shown[i].size(), std::max<std::size_t>(80, original[i].size())) << cp737ToUtf8(shown[i]);
         EXPECT_LE(13 + t(Text::titleGreeting).size() - 1, 80u);
         // The help box has 18 rows above its divider.
-        EXPECT_LE(std::count(c[static_cast<std::size_t>(Text::help)].begin(), c[static_cast<std::size_t>(Text::help)].end(), '|') + 1, 18);
-        for (Text k : {Text::coinsLabel, Text::highWinsLabel, Text::spinWinLabel, Text::yourWinLabel, Text::crisCrossLabel,
-                       Text::quitQuestion, Text::gameLost, Text::carryUpQuestion})
+        EXPECT_LE(std::count(c[static_cast<std::size_t>(Text::help)].begin(),
+                             c[static_cast<std::size_t>(Text::help)].end(), '|') +
+                      1,
+                  18);
+        for (Text k : {Text::coinsLabel, Text::highWinsLabel, Text::spinWinLabel, Text::yourWinLabel,
+                       Text::crisCrossLabel, Text::quitQuestion, Text::gameLost, Text::carryUpQuestion})
             EXPECT_LE(t(k).size(), greek[static_cast<std::size_t>(k)].size()) << cp737ToUtf8(t(k));
-        for (Text k : {Text::menuNewGame, Text::menuSettings, Text::menuEnd}) EXPECT_EQ(t(k).size(), 18u) << cp737ToUtf8(t(k));
+        for (Text k : {Text::menuNewGame, Text::menuSettings, Text::menuEnd})
+            EXPECT_EQ(t(k).size(), 18u) << cp737ToUtf8(t(k));
         for (std::size_t k = 0; k < kTextCount; ++k) EXPECT_FALSE(c[k].empty()) << "text " << k;
     }
 }

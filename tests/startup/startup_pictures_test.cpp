@@ -172,7 +172,8 @@ TEST_F(TitlePictureTest, PictureWithTheTwoLinesForThreeSecondsThenScrolledAway) 
         EXPECT_EQ(wrong, 0);
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(machine.dac()[static_cast<std::size_t>(i)],
-                      (Rgb6{static_cast<std::uint8_t>(colours[3 * i] >> 2), static_cast<std::uint8_t>(colours[3 * i + 1] >> 2),
+                      (Rgb6{static_cast<std::uint8_t>(colours[3 * i] >> 2),
+                            static_cast<std::uint8_t>(colours[3 * i + 1] >> 2),
                             static_cast<std::uint8_t>(colours[3 * i + 2] >> 2)}));
     });
     showTitlePicture();
@@ -197,7 +198,10 @@ TEST_F(TitlePictureTest, RefusedPictureStillGetsItsGreetingPauseAndScroll) {
     std::ofstream(dir.file("ZARVONI.OVL"), std::ios::binary) << bytes;
     bool greeted = false;
     backend.wait(1.0);
-    backend.call([&] { greeted = lineShows(machine, 28, 13, titleGreeting(), currentForeground()) && lineShows(machine, 29, 18, kTitleDedication, currentForeground()); });
+    backend.call([&] {
+        greeted = lineShows(machine, 28, 13, titleGreeting(), currentForeground()) &&
+                  lineShows(machine, 29, 18, kTitleDedication, currentForeground());
+    });
     showTitlePicture();
     EXPECT_TRUE(greeted);
     EXPECT_TRUE(lineShows(machine, 1, 18, kTitleDedication, currentForeground()));
@@ -271,7 +275,8 @@ TEST_F(CurtainTest, FirstStepDrawsOnlyTheThreeColumnBand) {
     ASSERT_FALSE(backend.frames.empty());
     const auto& first = backend.frames.front();
     for (int r = 1; r <= 25; ++r)
-        for (int c = 1; c <= 80; ++c) ASSERT_EQ(cell(first, r, c), c >= 39 && c <= 41 ? kDesktop : logCell(r, c)) << r << "," << c;
+        for (int c = 1; c <= 80; ++c)
+            ASSERT_EQ(cell(first, r, c), c >= 39 && c <= 41 ? kDesktop : logCell(r, c)) << r << "," << c;
 }
 
 TEST_F(CurtainTest, LastStepLeavesOnlyColumn80OfTheRightPartBeforeTheFullDesktop) {
@@ -299,7 +304,9 @@ TEST_F(CurtainTest, EveryStepMovesTheHalvesOneColumnOutwards) {
         const auto& screen = backend.frames[static_cast<std::size_t>(i - 1)];
         for (int r = 1; r <= 25; ++r)
             for (int c = 1; c <= 80; ++c) {
-                const auto want = c >= 40 - i && c <= 40 + i ? kDesktop : c < 40 - i ? logCell(r, c + i - 1) : logCell(r, c - i + 1);
+                const auto want = c >= 40 - i && c <= 40 + i ? kDesktop
+                                  : c < 40 - i               ? logCell(r, c + i - 1)
+                                                             : logCell(r, c - i + 1);
                 ASSERT_EQ(cell(screen, r, c), want) << "step " << i << " at " << r << "," << c;
             }
     }

@@ -25,8 +25,8 @@ protected:
                 std::string_view allowed = kDigits, std::int16_t maxValue = 0) {
         locateCursor(5, 10);
         Outcome o{std::move(text)};
-        editField(o.text, width, static_cast<EditFilter>(filter), static_cast<EditStart>(keep), static_cast<EditEcho>(mask),
-                  o.result, allowed, maxValue);
+        editField(o.text, width, static_cast<EditFilter>(filter), static_cast<EditStart>(keep),
+                  static_cast<EditEcho>(mask), o.result, allowed, maxValue);
         return o;
     }
     // The field's row from the bracket on and the cursor column, while it is open.
@@ -119,7 +119,9 @@ TEST_F(EditField, GreekCapitalFilterAdmitsExactlyTheTwentyFourCapitals) {
 }
 
 TEST_F(EditField, KeepZeroStartsEmptyAndIgnoresEsc) {
-    keys("\x1b" "7\x1b\r");
+    keys(
+        "\x1b"
+        "7\x1b\r");
     Outcome o = run("40", 4, 4, 0);
     EXPECT_EQ(o.text, "7");
     EXPECT_EQ(o.result, 0);

@@ -31,7 +31,9 @@ TEST_F(Gen, OpenWindowDrawsTheFrameInTheCurrentColoursWithARightShadow) {
     setTextColors(0, 7);
     TextImage buffer;
     openWindow(10, 29, 4, 19, FrameStyle::single, buffer);
-    auto line = [](std::string_view ends, char fill) { return std::string(ends.substr(0, 1)) + std::string(18, fill) + std::string(ends.substr(1)); };
+    auto line = [](std::string_view ends, char fill) {
+        return std::string(ends.substr(0, 1)) + std::string(18, fill) + std::string(ends.substr(1));
+    };
     EXPECT_EQ(cells(10, 29, 20), line("┌┐"_cp, "─"_cp[0]));
     EXPECT_EQ(cells(12, 29, 20), line("││"_cp, ' '));
     EXPECT_EQ(cells(14, 29, 20), line("└┘"_cp, "─"_cp[0]));
@@ -119,7 +121,7 @@ TEST_F(Gen, ShadowsDarkenAttributesAndKeepCharacters) {
     struct Case {
         int shadow;
         int attribute;
-        int row, column;  // one cell of the shadow
+        int row, column;            // one cell of the shadow
         int clearRow, clearColumn;  // one cell beside it that stays
     };
     // Interior rows 6..8, columns 21..30; frame rows 5..9, columns 20..31.
@@ -179,7 +181,8 @@ TEST_F(Gen, SaveOutsideTheScreenSavesNothing) {
     saveTextRect({24, 1, 26, 10}, empty);
     EXPECT_TRUE(empty.empty());
     TextImage kept{1, 0, 'x', 7, 'y', 7, 0, 0};
-    for (auto [t, l, b, r] : {std::array<int, 4>{0, 1, 3, 3}, {1, 0, 3, 3}, {3, 1, 2, 3}, {1, 5, 3, 4}, {1, 70, 3, 81}}) {
+    for (auto [t, l, b, r] :
+         {std::array<int, 4>{0, 1, 3, 3}, {1, 0, 3, 3}, {3, 1, 2, 3}, {1, 5, 3, 4}, {1, 70, 3, 81}}) {
         saveTextRect({static_cast<std::int16_t>(t), static_cast<std::int16_t>(l), static_cast<std::int16_t>(b),
                       static_cast<std::int16_t>(r)},
                      kept);
@@ -211,7 +214,8 @@ TEST_F(Gen, RestoreReadsItsWidthFromTheBuffer) {
 TEST_F(Gen, SaveAndRestoreUseMonochromeMemoryInMode7) {
     // The BIOS mode byte decides, as on a monochrome adapter.
     machine.poke(0x449, 7);
-    for (int i = 0; i < 20; i += 2) machine.poke(Pc::kMonoTextBase + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>('a' + i / 2));
+    for (int i = 0; i < 20; i += 2)
+        machine.poke(Pc::kMonoTextBase + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>('a' + i / 2));
     TextImage image;
     saveTextRect({1, 1, 1, 10}, image);
     ASSERT_EQ(image.size(), 24u);
@@ -227,7 +231,8 @@ TEST(GenAdapters, FillTextAttrWritesTheAdaptersMemoryWithOrWithoutRetraceWait) {
         Adapter adapter;
         std::uint32_t base;
     };
-    for (Case c : {Case{Adapter::vga, Pc::kTextBase}, Case{Adapter::cga, Pc::kTextBase}, Case{Adapter::mda, Pc::kMonoTextBase}}) {
+    for (Case c : {Case{Adapter::vga, Pc::kTextBase}, Case{Adapter::cga, Pc::kTextBase},
+                   Case{Adapter::mda, Pc::kMonoTextBase}}) {
         for (std::int16_t noWait : {0, 1}) {
             HeadlessPc hpc(c.adapter);
             fillTextAttr({3, 79, 3, 82}, 0x4E, 0, static_cast<RetraceWait>(noWait));

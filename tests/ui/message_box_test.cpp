@@ -220,7 +220,8 @@ TEST_F(MessageBox, LeftClickOnAButtonChoosesIt) {
         backend.call([&machine = machine] { machine.mouseButtons(0); });
         backend.wait(0.05);
         backend.key(27);  // a click beside the buttons chooses nothing
-        EXPECT_EQ(showMessageBox("Question", {10, 10, 13, 70}, {"One", "Two", ""}, {15, 1, 14}), c.expected) << c.column;
+        EXPECT_EQ(showMessageBox("Question", {10, 10, 13, 70}, {"One", "Two", ""}, {15, 1, 14}), c.expected)
+            << c.column;
         while (!backend.scriptDone()) pollKey();
     }
 }

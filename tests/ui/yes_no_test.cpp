@@ -44,7 +44,8 @@ TEST_F(AskYesNo, EnglishTakesYAndN) {
         std::string_view key;
         std::int16_t expected;
     };
-    const Case cases[] = {{"Y", 1}, {"y", 1}, {"N", 2}, {"n", 2}, {"O", 7}, {"ν"_cp, 7}, {"Ο"_cp, 7}, {"\r", 0}, {"\x1b", -1}};
+    const Case cases[] = {{"Y", 1},    {"y", 1},    {"N", 2},  {"n", 2},    {"O", 7},
+                          {"ν"_cp, 7}, {"Ο"_cp, 7}, {"\r", 0}, {"\x1b", -1}};
     for (const Case& c : cases) {
         backend.key(static_cast<std::uint8_t>(c.key[0]));
         std::int16_t answer = 7;
