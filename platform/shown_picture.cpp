@@ -24,11 +24,9 @@ Phases phasesAt(double now_s) {
 
 bool ShownPicture::stale(const Pc& pc, double now_s) const {
     Phases p = phasesAt(now_s);
-    const Pc::Cursor& c = pc.cursor();
-    bool cursorMoved = c.row != shownCursor_.row || c.column != shownCursor_.column || c.shown != shownCursor_.shown ||
-                       c.firstLine != shownCursor_.firstLine || c.lastLine != shownCursor_.lastLine;
-    return !shownOnce_ || pc.videoGeneration() != shownGeneration_ || pc.videoMode() != shownMode_ || cursorMoved ||
-           (pictureHasBlink_ && p.blinkOn != shownBlinkOn_) || (pictureHasCursor_ && p.cursorOn != shownCursorOn_);
+    return !shownOnce_ || pc.videoGeneration() != shownGeneration_ || pc.videoMode() != shownMode_ ||
+           pc.cursor() != shownCursor_ || (pictureHasBlink_ && p.blinkOn != shownBlinkOn_) ||
+           (pictureHasCursor_ && p.cursorOn != shownCursorOn_);
 }
 
 double ShownPicture::nextTurn_s(double now_s) const {
@@ -93,8 +91,7 @@ PixelArea ShownPicture::renderChangedCells(Pc& pc, bool blinkOn, bool cursorOn) 
     const Pc::Cursor& c = pc.cursor();
     bool blinkTurned = blinkOn != shownBlinkOn_;
     std::array<int, 4> alsoCells = {-1, -1, -1, -1};  // cells that look different for the cursor or the pointer
-    if (cursorOn != shownCursorOn_ || c.row != shownCursor_.row || c.column != shownCursor_.column ||
-        c.shown != shownCursor_.shown || c.firstLine != shownCursor_.firstLine || c.lastLine != shownCursor_.lastLine) {
+    if (cursorOn != shownCursorOn_ || c != shownCursor_) {
         alsoCells[0] = cursorCell(shownCursor_);
         alsoCells[1] = cursorCell(c);
     }

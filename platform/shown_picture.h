@@ -23,11 +23,7 @@ public:
     // blinking cells, a lamp that lights its own rectangle. New colours or a new mode render
     // the whole picture, which is then compared with the last one row by row.
     bool refresh(Pc& pc, double now_s);
-    struct Rows {
-        int first = 0, end = 0;  // [first, end) in pixel rows
-    };
     PixelArea changedArea() const { return changed_; }
-    Rows changedRows() const { return {changed_.y, changed_.y + std::max(changed_.height, 0)}; }
     // Whether refresh would render now.
     bool stale(const Pc& pc, double now_s) const;
     // When a blink phase of the picture next turns by itself (infinity: it has none).

@@ -108,6 +108,7 @@ public:
         int row = 0, column = 0;
         bool shown = true;
         int firstLine = 13, lastLine = 14;
+        bool operator==(const Cursor&) const = default;
     };
     Cursor& cursor() { return cursor_; }
     const Cursor& cursor() const { return cursor_; }

@@ -5,6 +5,18 @@
 
 namespace zarvoni {
 
+namespace {
+
+// A graphics-mode mouse driver's arrow: its size, and the picture's column of its tip (the
+// driver counts 640 virtual pixels across a 320-pixel mode too).
+constexpr int kArrowWidth = 6, kArrowHeight = 10;
+int arrowLeft(PointerView pointer, int pictureWidth) { return pointer.x / (pictureWidth == 320 ? 2 : 1); }
+
+// The text cell a text-mode pointer is drawn in (8 × 8 virtual pixels a cell).
+int textPointerCell(PointerView pointer) { return (pointer.y / 8) * 80 + pointer.x / 8; }
+
+}  // namespace
+
 PixelArea PixelArea::joined(const PixelArea& o) const {
     if (o.empty()) return *this;
     if (empty()) return o;
@@ -17,13 +29,14 @@ PixelArea Vga::pointerArea(PointerView pointer) const {
     if (!pointer.shown || mode_ == VideoMode::graphics320x200x256) return {};
     if (mode_ == VideoMode::text80x25) {
         // A mouse driver's text pointer is the cell it is in, its colours swapped.
-        int cell = (pointer.y / 8) * 80 + pointer.x / 8;
+        int cell = textPointerCell(pointer);
         if (cell < 0 || cell >= 80 * 25) return {};
         return {cell % 80 * 9, cell / 80 * 16, 9, 16};
     }
     int width = pixelWidth(), height = pixelHeight();
-    int left = std::max(pointer.x / (width == 320 ? 2 : 1), 0), top = std::max(pointer.y, 0);
-    int right = std::min(pointer.x / (width == 320 ? 2 : 1) + 6, width), bottom = std::min(pointer.y + 10, height);
+    int left = std::max(arrowLeft(pointer, width), 0), top = std::max(pointer.y, 0);
+    int right = std::min(arrowLeft(pointer, width) + kArrowWidth, width);
+    int bottom = std::min(pointer.y + kArrowHeight, height);
     if (right <= left || bottom <= top) return {};
     return {left, top, right - left, bottom - top};
 }
@@ -53,7 +66,7 @@ void Vga::renderArea(std::vector<std::uint8_t>& rgb, PixelArea area, bool blinkO
         const auto& font = font8x16();
         int pointerCell = -1;
         // kept on purpose: NOT-BUGS.md, «The mouse pointer shows in the text screens»
-        if (pointer.shown) pointerCell = (pointer.y / 8) * 80 + pointer.x / 8;
+        if (pointer.shown) pointerCell = textPointerCell(pointer);
         // Copies, which the stores of bytes below cannot be taken to change.
         const Cursor cursor = cursor_;
         const std::array<std::array<std::uint8_t, 3>, 16> cellColours = colours;
@@ -132,9 +145,9 @@ void Vga::renderArea(std::vector<std::uint8_t>& rgb, PixelArea area, bool blinkO
     PixelArea arrow = pointerArea(pointer);
     if (!arrow.empty()) {
         // A small arrow, as a graphics-mode mouse driver draws it.
-        int ax = pointer.x / (width == 320 ? 2 : 1);
-        for (int dy = 0; dy < 10; ++dy)
-            for (int dx = 0; dx <= dy / 2 + 1 && dx < 6; ++dx) {
+        int ax = arrowLeft(pointer, width);
+        for (int dy = 0; dy < kArrowHeight; ++dy)
+            for (int dx = 0; dx <= dy / 2 + 1 && dx < kArrowWidth; ++dx) {
                 int x = ax + dx, y = pointer.y + dy;
                 if (x < firstByte * 8 || x >= endByte * 8 || y < top || y >= bottom || x >= width || y >= height)
                     continue;

@@ -529,11 +529,11 @@ void WindowBackend::requestQuit() {
 void WindowBackend::present(bool force) {
     if (!pc_) return;
     bool whole = force || forcePresent_;
-    Area changed{};
+    PixelArea changed{};
     if (shown_.refresh(*pc_, displayNow_s())) {
         int w = shown_.width(), h = shown_.height();
         if (w != pictureWidth_ || h != pictureHeight_) whole = true;
-        changed = updatePixels(shown_.rgb(), w, h, shown_.changedRows().first, shown_.changedRows().end);
+        changed = updatePixels(shown_.rgb(), w, h, shown_.changedArea());
     }
     // Nothing presented when nothing changed on the screen.
     if (!whole && changed.empty()) return;
@@ -542,8 +542,7 @@ void WindowBackend::present(bool force) {
     else drawWithRenderer(changed, whole);
 }
 
-WindowBackend::Area WindowBackend::updatePixels(const std::vector<std::uint8_t>& rgb, int width, int height,
-                                                int firstRow, int endRow) {
+PixelArea WindowBackend::updatePixels(const std::vector<std::uint8_t>& rgb, int width, int height, PixelArea mayHave) {
     std::size_t count = static_cast<std::size_t>(width) * height;
     bool fresh = width != pictureWidth_ || height != pictureHeight_ || pixels_.size() != count;
     if (fresh) {
@@ -551,17 +550,16 @@ WindowBackend::Area WindowBackend::updatePixels(const std::vector<std::uint8_t>&
         pictureWidth_ = width;
         pictureHeight_ = height;
     }
-    // Packs and compares in one pass: the changed rows, and the changed columns within them.
-    if (fresh) {
-        firstRow = 0;
-        endRow = height;
-    }
+    // Packs and compares in one pass: the rows and the columns that did change.
+    if (fresh) mayHave = {0, 0, width, height};
+    const int firstRow = std::max(mayHave.y, 0), endRow = std::min(mayHave.y + mayHave.height, height);
+    const int firstColumn = std::max(mayHave.x, 0), endColumn = std::min(mayHave.x + mayHave.width, width);
     int top = height, bottom = -1, left = width, right = -1;
-    const std::uint8_t* in = rgb.data() + static_cast<std::size_t>(firstRow) * width * 3;
-    for (int y = firstRow; y < std::min(endRow, height); ++y) {
+    for (int y = firstRow; y < endRow; ++y) {
         std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width;
+        const std::uint8_t* in = rgb.data() + (static_cast<std::size_t>(y) * width + firstColumn) * 3;
         int first = -1, last = -1;
-        for (int x = 0; x < width; ++x, in += 3) {
+        for (int x = firstColumn; x < endColumn; ++x, in += 3) {
             std::uint32_t v = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
             if (v == row[x] && !fresh) continue;
             row[x] = v;
@@ -584,12 +582,11 @@ void WindowBackend::outputSize(int& width, int& height) {
     else SDL_GetWindowSizeInPixels(window_.get(), &width, &height);
 }
 
-void WindowBackend::drawToSurface(const Area& changed, bool whole) {
+void WindowBackend::drawToSurface(const PixelArea& changed, bool whole) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (!surface || pixels_.empty()) return;
     SDL_Rect r = letterbox(surface->w, surface->h);
-    if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_ || r.x != surfaceTarget_.x ||
-        r.y != surfaceTarget_.y || r.w != surfaceTarget_.w || r.h != surfaceTarget_.h)
+    if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_ || PixelArea{r.x, r.y, r.w, r.h} != surfaceTarget_)
         whole = true;
     surfaceWidth_ = surface->w;
     surfaceHeight_ = surface->h;
@@ -597,8 +594,8 @@ void WindowBackend::drawToSurface(const Area& changed, bool whole) {
     scaler_.configure(pictureWidth_, pictureHeight_, r.w, r.h, scaling_ == Scaling::smooth);
     SharpScaler::Span xs{0, r.w}, ys{0, r.h};
     if (!whole) {
-        xs = scaler_.targetColumns({changed.x, changed.x + changed.w});
-        ys = scaler_.targetRows({changed.y, changed.y + changed.h});
+        xs = scaler_.targetColumns({changed.x, changed.x + changed.width});
+        ys = scaler_.targetRows({changed.y, changed.y + changed.height});
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -624,7 +621,7 @@ void WindowBackend::drawToSurface(const Area& changed, bool whole) {
     if (sent.w > 0 && sent.h > 0) SDL_UpdateWindowSurfaceRects(window_.get(), &sent, 1);
 }
 
-void WindowBackend::drawWithRenderer(const Area& changed, bool whole) {
+void WindowBackend::drawWithRenderer(const PixelArea& changed, bool whole) {
     SDL_Renderer* r = renderer_.get();
     if (!picture_ || whole) {
         int w = 0, h = 0;
@@ -639,7 +636,7 @@ void WindowBackend::drawWithRenderer(const Area& changed, bool whole) {
         }
         SDL_UpdateTexture(picture_.get(), nullptr, pixels_.data(), pictureWidth_ * 4);
     } else if (!changed.empty()) {
-        SDL_Rect area{changed.x, changed.y, changed.w, changed.h};
+        SDL_Rect area{changed.x, changed.y, changed.width, changed.height};
         SDL_UpdateTexture(picture_.get(), &area,
                           pixels_.data() + static_cast<std::size_t>(changed.y) * pictureWidth_ + changed.x,
                           pictureWidth_ * 4);

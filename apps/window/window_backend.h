@@ -102,15 +102,11 @@ private:
     // Ends a demo, or the run when the window closes.
     void requestQuit();
     void present(bool force);
-    struct Area {
-        int x = 0, y = 0, w = 0, h = 0;
-        bool empty() const { return w <= 0 || h <= 0; }
-    };
-    // Packs rows [firstRow, endRow) of the rendered picture into pixels_ and returns the
-    // area that changed.
-    Area updatePixels(const std::vector<std::uint8_t>& rgb, int width, int height, int firstRow, int endRow);
-    void drawWithRenderer(const Area& changed, bool whole);
-    void drawToSurface(const Area& changed, bool whole);
+    // Packs the area of the rendered picture that may have changed into pixels_ and returns
+    // the area that did.
+    PixelArea updatePixels(const std::vector<std::uint8_t>& rgb, int width, int height, PixelArea mayHave);
+    void drawWithRenderer(const PixelArea& changed, bool whole);
+    void drawToSurface(const PixelArea& changed, bool whole);
     void outputSize(int& width, int& height);
     // The pace (PacedBackend).
     double hostNow_s() override;
@@ -150,7 +146,7 @@ private:
     bool sharpUsable_ = true;
     bool surfacePath_ = false;  // no renderer: scaled here into the window's surface
     SharpScaler scaler_;
-    Area surfaceTarget_{};  // where the picture sat in the surface at the last present
+    PixelArea surfaceTarget_{};  // where the picture sat in the surface at the last present
     int surfaceWidth_ = 0, surfaceHeight_ = 0;
     std::vector<std::uint32_t> pixels_;     // the picture shown, 0x00RRGGBB
     std::vector<std::uint32_t> converted_;  // for a surface of another pixel format

@@ -98,27 +98,27 @@ TEST_F(RenderTest, ShownPictureTurnsTheCursorByItsRowAlone) {
         machine.render(full, w, h, true, cursorOn);
         EXPECT_TRUE(shown.rgb() == full);
         // The first picture is new throughout; after it only the cursor's row changes.
-        ShownPicture::Rows rows = shown.changedRows();
+        PixelArea rows = shown.changedArea();
         if (turn == 0) {
-            EXPECT_EQ(rows.end - rows.first, 400);
+            EXPECT_EQ(rows.height, 400);
         } else {
-            EXPECT_GE(rows.first, 7 * 16);
-            EXPECT_LE(rows.end, 8 * 16);
-            EXPECT_LT(rows.first, rows.end);
+            EXPECT_GE(rows.y, 7 * 16);
+            EXPECT_LE(rows.y + rows.height, 8 * 16);
+            EXPECT_GT(rows.height, 0);
         }
     }
     // New contents: rendered whole again, and told by the rows that changed.
     cells[0] = 'X';
     machine.markVideoChanged();
     ASSERT_TRUE(shown.refresh(machine, 47.5 * frame));  // the cursor in the phase it had
-    EXPECT_LT(shown.changedRows().first, shown.changedRows().end);
-    EXPECT_LE(shown.changedRows().end, 16);
+    EXPECT_GT(shown.changedArea().height, 0);
+    EXPECT_LE(shown.changedArea().y + shown.changedArea().height, 16);
     machine.render(full, w, h, true, false);
     EXPECT_TRUE(shown.rgb() == full);
     // A change that leaves every pixel as it was changes no row.
     machine.markVideoChanged();
     ASSERT_TRUE(shown.refresh(machine, 47.6 * frame));
-    EXPECT_EQ(shown.changedRows().end - shown.changedRows().first, 0);
+    EXPECT_TRUE(shown.changedArea().empty());
     EXPECT_TRUE(shown.rgb() == full);
 }
 
