@@ -110,14 +110,37 @@ bool decimal(const std::string& text, double& value) {
 
 bool upperHex(const std::string& text) { return text.find_first_not_of("0123456789ABCDEF") == std::string::npos; }
 
+}  // namespace
+
+std::string hexOfBytes(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    return out;
+}
+
+std::string bytesOfHex(std::string_view hex) {
+    auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
+    std::string out;
+    out.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1]));
+    return out;
+}
+
+namespace {
+
 // The program's directory as the recorded run's program was told it: an absolute path that
 // ends in its separator, printable, no longer than a path the host gives a program.
 // kept on purpose: NOT-BUGS.md, «A recording is input from a stranger»
 bool soundDirectory(const std::string& hex) {
     if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 2 * Recording::kMostDirectoryBytes || !upperHex(hex))
         return false;
-    std::string path;
-    for (std::size_t i = 0; i < hex.size(); i += 2) path += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    const std::string path = bytesOfHex(hex);
     if (path.front() != '/' || path.back() != '/') return false;
     for (unsigned char c : path)
         if (c < 0x20 || c == 0x7F) return false;

@@ -29,6 +29,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/emulated_clock.h"
@@ -71,6 +72,11 @@ struct RecordingStart {
     std::string directory;        // the program's directory, in hex; empty: not recorded
     std::string language = "el";  // its code; which codes there are is the program's to say
 };
+
+// The start's config and directory values: bytes in upper-case hex, and back from hex that
+// the reader has taken.
+std::string hexOfBytes(std::string_view bytes);
+std::string bytesOfHex(std::string_view hex);
 
 struct Recording {
     struct Entry {

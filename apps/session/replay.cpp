@@ -26,13 +26,6 @@ namespace {
 
 constexpr const char* kConfigurationFile = "ZARVONI.CFG";
 
-std::string bytesOf(const std::string& hex) {
-    std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
-
 // The replay's directory, for the way out that runs no destructor (exit, a signal): its
 // path and an open descriptor of it, so that a signal handler can empty it with system
 // calls alone. The files are the copy's own (the program, its data files, what the run
@@ -129,13 +122,13 @@ std::string ReplayDirectory::prepare(const RecordingStart& start) {
     // kept on purpose: NOT-BUGS.md, «A replay runs in a temporary copy of the program directory»
     if (start.config != "none") {
         std::string why =
-            writeWholeFile(path_ + "/" + kConfigurationFile, bytesOf(start.config), WholeFileMode::asCreated(0666));
+            writeWholeFile(path_ + "/" + kConfigurationFile, bytesOfHex(start.config), WholeFileMode::asCreated(0666));
         if (!why.empty()) return "cannot write the recording's configuration: " + why;
     }
     overrideRunningProgramPath(copy);
     // A first start asks to create ZARVONI.CFG naming the directory: the recorded one.
     // kept on purpose: NOT-BUGS.md, «A replay runs in a temporary copy of the program directory»
-    if (!start.directory.empty()) showProgramDirectoryAs(bytesOf(start.directory));
+    if (!start.directory.empty()) showProgramDirectoryAs(bytesOfHex(start.directory));
     return "";
 }
 

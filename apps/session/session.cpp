@@ -34,16 +34,6 @@ std::string today() {
 
 constexpr const char* kConfigurationFile = "ZARVONI.CFG";
 
-std::string hexOf(const std::string& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string recordingLanguage(const RecordingStart& start, Language& language) {
@@ -63,12 +53,12 @@ RecordingStart recordingStartOf(Pc& machine, double timeOfDay_s, const EmulatedC
     s.adapter = machine.adapter();
     s.mouse = machine.mouseDriver();
     s.quanta = quanta;
-    s.directory = hexOf(getProgramDirectory());
+    s.directory = hexOfBytes(getProgramDirectory());
     s.language = codeOfLanguage(currentLanguage());
     // As the program will find it; not a regular file (a FIFO is never waited on), it is none.
     std::string bytes;
     if (readWholeFile(hostPathOf(getProgramDirectory() + kConfigurationFile), 1u << 20, bytes).empty())
-        s.config = hexOf(bytes.substr(0, Recording::kMostConfigBytes));
+        s.config = hexOfBytes(bytes.substr(0, Recording::kMostConfigBytes));
     return s;
 }
 
