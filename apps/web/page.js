@@ -96,7 +96,6 @@
 
   // The touch controls: the keys that the screen in front of the player takes, as buttons
   // (by KeyboardEvent.key in data-key), shown on a touch device or with index.html?touch.
-  var texts = words;
   var controls = document.getElementById('controls');
   var digits = ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0'];
   var keysOf = {
@@ -119,12 +118,12 @@
     z.controlsShown = context;
     controls.dataset.context = context;
     controls.textContent = '';
-    controls.setAttribute('aria-label', texts.controls);
-    var onScreen = texts.keysOn[context] || {};
+    controls.setAttribute('aria-label', words.controls);
+    var onScreen = words.keysOn[context] || {};
     var keys = context == 'yes-no' ? [yes, no, 'Enter', 'Escape'] : keysOf[context] || [];
     keys.forEach(function(key) {
-      var label = context == 'yes-no' && (key == yes || key == no) ? texts.answers[key == yes ? 0 : 1]
-                : onScreen[key] || texts.keys[key] || [key.toUpperCase(), ''];
+      var label = context == 'yes-no' && (key == yes || key == no) ? words.answers[key == yes ? 0 : 1]
+                : onScreen[key] || words.keys[key] || [key.toUpperCase(), ''];
       var button = document.createElement('button');
       button.type = 'button';
       button.dataset.key = key;
