@@ -15,7 +15,6 @@ usage: bench/web_idle_cpu.py [SITE_DIR] [SECONDS] [--silent]
 """
 import os
 import sys
-import tempfile
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -40,21 +39,30 @@ def descendants(root):
     return found
 
 
-def cpu_ns(pid):
-    """User + system time of all its threads, in nanoseconds (the scheduler's own count, where
-    /proc/PID/stat counts in ticks of 10 ms: two ticks are 0.1 % of 20 s)."""
-    total = 0
-    try:
-        tasks = os.listdir('/proc/%d/task' % pid)
-    except OSError:
-        return 0
-    for task in tasks:
+def thread_ns(pids):
+    """Each thread's time on a core so far, in nanoseconds, by (process, thread): the
+    scheduler's own count, where /proc/PID/stat counts in ticks of 10 ms (two ticks are 0.1 %
+    of 20 s)."""
+    times = {}
+    for pid in pids:
         try:
-            with open('/proc/%d/task/%s/schedstat' % (pid, task)) as f:
-                total += int(f.read().split()[0])
+            tasks = os.listdir('/proc/%d/task' % pid)
         except OSError:
-            pass
-    return total
+            continue
+        for task in tasks:
+            try:
+                with open('/proc/%d/task/%s/schedstat' % (pid, task)) as f:
+                    times[(pid, task)] = int(f.read().split()[0])
+            except OSError:
+                pass
+    return times
+
+
+def used_ns(before, after):
+    """The time the threads of after used since before. A thread that ended in between takes
+    what it used with it (never a negative sum, as a difference of totals would give); a
+    new one counts whole."""
+    return sum(t - before.get(k, 0) for k, t in after.items())
 
 
 def is_renderer(pid):
@@ -77,8 +85,7 @@ def main():
         print('no web build at %s (make web)' % site)
         return 2
     server = session.serve(site)
-    profile = tempfile.mkdtemp(prefix='zarvoni-chromium-')
-    driver = session.open_browser(profile)
+    driver = session.open_browser()
     try:
         driver.get('http://127.0.0.1:%d/%s' % (server.server_port, '?silent' if silent else ''))
         page = session.Page(driver)
@@ -89,11 +96,11 @@ def main():
         browser = driver.service.process.pid
         processes = descendants(browser)
         renderers = [p for p in processes if is_renderer(p)]
-        before = {p: cpu_ns(p) for p in processes}
+        before = {p: thread_ns([p]) for p in processes}
         t0 = time.monotonic()
         time.sleep(seconds)
         elapsed = time.monotonic() - t0
-        used = {p: cpu_ns(p) - before[p] for p in processes}
+        used = {p: used_ns(before[p], thread_ns([p])) for p in processes}
         if not page.idle():
             print('the page did not stay at the menu during the measurement')
             return 1

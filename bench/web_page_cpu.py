@@ -17,6 +17,7 @@ usage: bench/web_page_cpu.py [SITE_DIR] [SECONDS]
   SECONDS   how long each measurement lasts (default 20)
 """
 import os
+import shutil
 import sys
 import tempfile
 import time
@@ -25,7 +26,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, '..', 'tests', 'web'))
 sys.path.insert(0, here)
 import browser_session as session  # noqa: E402  (the server, the browser and the page)
-from web_idle_cpu import descendants, cpu_ns, is_renderer  # noqa: E402
+from web_idle_cpu import descendants, thread_ns, used_ns, is_renderer  # noqa: E402
 
 # Some 25 s after the menu is reached the renderer's own background threads work once for a few
 # seconds (0.2 to 0.6 % of a core, with or without the service worker): the menu is measured
@@ -42,16 +43,15 @@ def renderer_shares(drivers, seconds):
     stretch, and the median of its 5 s slices (the browser's own housekeeping comes in bursts
     now and then)."""
     renderers = [[p for p in descendants(d.service.process.pid) if is_renderer(p)] for d in drivers]
-    ns = lambda ps: sum(cpu_ns(p) for p in ps)
-    start, t0 = [ns(ps) for ps in renderers], time.monotonic()
+    start, t0 = [thread_ns(ps) for ps in renderers], time.monotonic()
     slices = [[] for _ in drivers]
     for _ in range(max(1, int(seconds // SLICE_S))):
-        before, t = [ns(ps) for ps in renderers], time.monotonic()
+        before, t = [thread_ns(ps) for ps in renderers], time.monotonic()
         time.sleep(SLICE_S)
         for i, ps in enumerate(renderers):
-            slices[i].append(100.0 * (ns(ps) - before[i]) / 1e9 / (time.monotonic() - t))
+            slices[i].append(100.0 * used_ns(before[i], thread_ns(ps)) / 1e9 / (time.monotonic() - t))
     elapsed = time.monotonic() - t0
-    return [(100.0 * (ns(ps) - start[i]) / 1e9 / elapsed, sorted(slices[i])[len(slices[i]) // 2])
+    return [(100.0 * used_ns(start[i], thread_ns(ps)) / 1e9 / elapsed, sorted(slices[i])[len(slices[i]) // 2])
             for i, ps in enumerate(renderers)]
 
 
@@ -65,8 +65,8 @@ def main():
     with open(os.path.join(empty_dir, 'index.html'), 'w') as f:
         f.write(EMPTY_PAGE)
     game_server, empty_server = session.serve(site), session.serve(empty_dir)
-    game = session.open_browser(tempfile.mkdtemp(prefix='zarvoni-chromium-'))
-    empty = session.open_browser(tempfile.mkdtemp(prefix='zarvoni-chromium-'))
+    game = session.open_browser()
+    empty = session.open_browser()
     try:
         empty.get('http://127.0.0.1:%d/' % empty_server.server_port)
         game.get('http://127.0.0.1:%d/?silent' % game_server.server_port)
@@ -105,6 +105,7 @@ def main():
         empty.quit()
         game_server.shutdown()
         empty_server.shutdown()
+        shutil.rmtree(empty_dir, ignore_errors=True)
     return 0
 
 
