@@ -178,8 +178,7 @@ def page(site, runs, program_title_s):
     server = session.serve(site)
     try:
         for n in range(1, runs + 1):
-            profile = tempfile.mkdtemp(prefix='zarvoni-chromium-')
-            driver = session.open_browser(profile)
+            driver = session.open_browser()
             try:
                 driver.get('http://127.0.0.1:%d/?silent' % server.server_port)
                 p = session.Page(driver)
@@ -197,7 +196,6 @@ def page(site, runs, program_title_s):
                 seen = [(f[0], 0.0) for f in p.js('return paceFrames')]
             finally:
                 driver.quit()
-                shutil.rmtree(profile, ignore_errors=True)
             print('page, run %d:' % n)
             title, menu = title_and_menu(seen)
             if title is None or menu is None:

@@ -224,16 +224,34 @@ def serve_on(site, port):
     return server
 
 
-def open_browser(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = CHROMIUM
-    for flag in ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                 '--user-data-dir=' + profile, '--window-size=1024,820']:
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument('--no-sandbox')
-    return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+class Browser(webdriver.Chrome):
+    """Headless Chromium with a profile of its own, which goes when it quits."""
+
+    def __init__(self):
+        self.profile = tempfile.mkdtemp(prefix='zarvoni-chromium-')
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for flag in ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                     '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                     '--user-data-dir=' + self.profile, '--window-size=1024,820']:
+            options.add_argument(flag)
+        if os.geteuid() == 0:
+            options.add_argument('--no-sandbox')
+        try:
+            super().__init__(service=Service(CHROMEDRIVER), options=options)
+        except BaseException:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            raise
+
+    def quit(self):
+        try:
+            super().quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def open_browser():
+    return Browser()
 
 
 class Page:
@@ -677,8 +695,7 @@ def main():
             shutil.copy(os.path.join(bin_dir, name), program_dir)
 
     server = serve(site)
-    profile = tempfile.mkdtemp(prefix='zarvoni-chromium-')
-    driver = open_browser(profile)
+    driver = open_browser()
     problems = []
     try:
         # The runs compared with the headless driver play without sound: the speaker then keeps
@@ -733,7 +750,6 @@ def main():
     finally:
         driver.quit()
         server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
     for p in problems:
         print('FAILED: ' + p)
     if not problems:

@@ -12,7 +12,6 @@ Exit code 77 (skipped) when the browser, its driver or the site is missing.
 """
 import os
 import sys
-import tempfile
 import time
 
 from selenium.webdriver.common.by import By
@@ -44,8 +43,7 @@ def main():
     if not session.have_browser_and_site(site):
         return 77
     server = session.serve(site)
-    profile = tempfile.mkdtemp(prefix='zarvoni-chromium-')
-    driver = session.open_browser(profile)
+    driver = session.open_browser()
     try:
         driver.get('http://127.0.0.1:%d/?silent' % server.server_port)
         page = session.Page(driver)

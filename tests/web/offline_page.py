@@ -15,7 +15,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -64,8 +63,7 @@ def main():
     shutil.copytree(site, copy)  # a changed build is made in the copy, on the same address
     server = session.serve(copy)
     port = server.server_port
-    profile = tempfile.mkdtemp(prefix='zarvoni-chromium-')
-    driver = session.open_browser(profile)
+    driver = session.open_browser()
     problems = []
     try:
         url = 'http://127.0.0.1:%d/?silent' % port
@@ -133,7 +131,6 @@ def main():
     finally:
         driver.quit()
         server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
     for p in problems:
         print('FAILED: ' + p)
     if not problems:

@@ -17,7 +17,6 @@ import base64
 import os
 import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -232,8 +231,7 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     server = session.serve(site)
-    profile = tempfile.mkdtemp(prefix='zarvoni-chromium-')
-    driver = session.open_browser(profile)
+    driver = session.open_browser()
     try:
         driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', PORTRAIT)
         driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
@@ -251,7 +249,6 @@ def main():
     finally:
         driver.quit()
         server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
     return 0
 
 
